@@ -44,10 +44,26 @@ inline constexpr int transparentColour = 14; // PicBtn
 
 // Pointer input in the runtime's own terms, after routing to a control.
 struct PointerInput {
-    enum class Type { Press, DoublePress, Release, Move } type;
+    enum class Type {
+        Press,
+        DoublePress,
+        Release,
+        Move,
+        // The left button went up where this control never saw it (another
+        // program's grab, a modal box): end whatever the press began.
+        LostRelease,
+    } type;
     QPoint local;      // in the control's client coordinates, signed
     QPoint windowPos;  // in the window's client coordinates
     bool leftDown;     // the left button is held after this input
+    bool underPointer; // the topmost control under the pointer is this one
+};
+
+// What a control wants done after its own handling of pointer input. The
+// router owns the capture and raises the events, so controls never call up.
+struct PointerReply {
+    enum class Capture { Keep, Take, Release } capture = Capture::Keep;
+    bool clicked = false; // raise the control's click event
 };
 
 struct BoundHandler {
@@ -82,7 +98,7 @@ public:
     // Whether a point of the control's rectangle belongs to its window shape.
     virtual bool shapeContains(QPoint local) const;
     // The control's own handling, after any bound handler has run.
-    virtual void handlePointer(const PointerInput&) {}
+    virtual PointerReply handlePointer(const PointerInput&) { return {}; }
 
     void setBindings(std::vector<BoundHandler> bindings) { m_bindings = std::move(bindings); }
     const BoundHandler* binding(int event) const;

@@ -2,7 +2,6 @@
 
 #include "form/ellipse.h"
 #include "form/picture.h"
-#include "form/runtime.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -101,21 +100,21 @@ bool DrawPanel::writeBytesProperty(int index, const ByteSet& bytes)
     return true;
 }
 
-void DrawPanel::handlePointer(const PointerInput& input)
+PointerReply DrawPanel::handlePointer(const PointerInput& input)
 {
     // The panel holds the capture for the length of a press, so the release
     // reaches it wherever it happens and no stroke is left running.
     switch (input.type) {
     case PointerInput::Type::Press:
     case PointerInput::Type::DoublePress:
-        runtime().setCapture(*this);
-        break;
+        return {PointerReply::Capture::Take};
     case PointerInput::Type::Release:
-        runtime().releaseCapture(*this);
-        break;
+    case PointerInput::Type::LostRelease:
+        return {PointerReply::Capture::Release};
     case PointerInput::Type::Move:
         break;
     }
+    return {};
 }
 
 void DrawPanel::drawPicture(const QImage& picture, int left, int top)

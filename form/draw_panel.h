@@ -21,7 +21,7 @@ public:
     bool writeProperty(int index, std::int64_t value) override;
     bool writeBytesProperty(int index, const ByteSet& bytes) override;
     bool routesPointer() const override { return true; }
-    void handlePointer(const PointerInput& input) override;
+    PointerReply handlePointer(const PointerInput& input) override;
 
     // Copies `picture` 1:1 with its top-left corner at (left, top), clipped.
     void drawPicture(const QImage& picture, int left, int top);

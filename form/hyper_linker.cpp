@@ -1,6 +1,5 @@
 #include "form/hyper_linker.h"
 
-#include "form/runtime.h"
 
 #include <QDesktopServices>
 #include <QPainter>
@@ -35,19 +34,13 @@ void HyperLinker::setHover(bool hover)
     update();
 }
 
-void HyperLinker::handlePointer(const PointerInput& input)
+PointerReply HyperLinker::handlePointer(const PointerInput& input)
 {
     switch (input.type) {
     case PointerInput::Type::Move:
         // The capture lets the label see the pointer leave, even out of the window.
-        if (rect().contains(input.local)) {
-            setHover(true);
-            runtime().setCapture(*this);
-        } else {
-            setHover(false);
-            runtime().releaseCapture(*this);
-        }
-        break;
+        setHover(rect().contains(input.local));
+        return {m_hover ? PointerReply::Capture::Take : PointerReply::Capture::Release};
     case PointerInput::Type::Press:
     case PointerInput::Type::DoublePress:
         // An empty target opens nothing and leaves the colour as it is.
@@ -57,8 +50,10 @@ void HyperLinker::handlePointer(const PointerInput& input)
         }
         break;
     case PointerInput::Type::Release:
+    case PointerInput::Type::LostRelease:
         break;
     }
+    return {};
 }
 
 void HyperLinker::paintEvent(QPaintEvent*)

@@ -21,7 +21,7 @@ public:
 
     QWidget* widget() override { return this; }
     bool routesPointer() const override { return true; }
-    void handlePointer(const PointerInput& input) override;
+    PointerReply handlePointer(const PointerInput& input) override;
 
     Colour textColour() const;
     const QString& caption() const { return m_caption; }

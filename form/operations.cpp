@@ -4,8 +4,10 @@
 #include "form/draw_panel.h"
 #include "form/gbk_text.h"
 #include "form/picture.h"
+#include "form/window.h"
 
 #include <QMessageBox>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -154,6 +156,16 @@ int showMessageBox(const QString& text, const QString& title, int buttonsAndIcon
     }
     QMessageBox box(icon, title, text, buttons);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box has no owner: it blocks the whole program and closing it is
+    // its own affair. It still has to stay in front of the program's window,
+    // and on Wayland only a transient parent keeps it there: a click on the
+    // blocked window would otherwise raise that window over the box.
+    if (const Runtime* runtime = Runtime::current()) {
+        if (QWidget* front = runtime->frontWindow()) {
+            box.winId();
+            box.windowHandle()->setTransientParent(front->windowHandle());
+        }
+    }
     switch (box.exec()) {
     case QMessageBox::Cancel: return 2;
     case QMessageBox::Yes: return 6;

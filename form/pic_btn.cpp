@@ -3,7 +3,6 @@
 #include "form/bmp_codec.h"
 #include "form/fatal_error.h"
 #include "form/picture.h"
-#include "form/runtime.h"
 #include "form/shape.h"
 
 #include <QEvent>
@@ -185,38 +184,35 @@ bool PicBtn::shapeContains(QPoint local) const
     return m_fullShape || m_shape.contains(local);
 }
 
-void PicBtn::handlePointer(const PointerInput& input)
+PointerReply PicBtn::handlePointer(const PointerInput& input)
 {
     switch (input.type) {
     case PointerInput::Type::Press:
     case PointerInput::Type::DoublePress:
         // Visibility is not tested: a handler may just have hidden the
         // button, and the rest of the stroke must still come here.
-        if (isEnabled()) {
-            setState(State::Pressed);
-            runtime().setCapture(*this);
-        }
-        break;
-    case PointerInput::Type::Move: {
-        const bool underPointer = runtime().controlAt(windowId(), input.windowPos) == this;
-        if (underPointer) {
-            if (runtime().capture() != this)
-                runtime().setCapture(*this);
+        if (!isEnabled())
+            break;
+        setState(State::Pressed);
+        return {PointerReply::Capture::Take};
+    case PointerInput::Type::Move:
+        if (input.underPointer) {
             setState(input.leftDown ? State::Pressed : State::Hover);
-        } else {
-            setState(State::Normal);
-            if (!input.leftDown)
-                runtime().releaseCapture(*this);
+            return {PointerReply::Capture::Take};
         }
-        break;
-    }
-    case PointerInput::Type::Release:
-        runtime().releaseCapture(*this);
         setState(State::Normal);
-        if (rect().contains(input.local))
-            runtime().raise(*this, event::click);
+        if (!input.leftDown)
+            return {PointerReply::Capture::Release};
         break;
+    case PointerInput::Type::Release:
+        setState(State::Normal);
+        return {PointerReply::Capture::Release, rect().contains(input.local)};
+    case PointerInput::Type::LostRelease:
+        // The button went up elsewhere: no click, just the end of the press.
+        setState(State::Normal);
+        return {PointerReply::Capture::Release};
     }
+    return {};
 }
 
 void PicBtn::paintEvent(QPaintEvent* event)

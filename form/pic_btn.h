@@ -30,7 +30,7 @@ public:
     bool writeBytesProperty(int index, const ByteSet& bytes) override;
     bool routesPointer() const override { return true; }
     bool shapeContains(QPoint local) const override;
-    void handlePointer(const PointerInput& input) override;
+    PointerReply handlePointer(const PointerInput& input) override;
 
     State state() const { return m_state; }
     // The pixels shown in the current state; null if no picture is set.

@@ -213,6 +213,15 @@ Window* Runtime::window(WindowId id) const
     return nullptr;
 }
 
+Window* Runtime::frontWindow() const
+{
+    for (Window* window : m_windows) {
+        if (window->isActiveWindow())
+            return window;
+    }
+    return m_windows.empty() ? nullptr : m_windows.back();
+}
+
 Control* Runtime::controlAt(WindowId id, QPoint windowPos) const
 {
     const Window* w = window(id);

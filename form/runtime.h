@@ -59,6 +59,9 @@ public:
     NativeHandle registerUnit(Control& control);
     void forgetUnit(Control& control);
     Window* window(WindowId id) const;
+    // The window a box should stay in front of: the active one of ours, or
+    // else the newest. Null when no window is alive.
+    Window* frontWindow() const;
     // The topmost visible control of a window under a point of its client area.
     Control* controlAt(WindowId window, QPoint windowPos) const;
     void windowDestroyed(Window& window);

@@ -28,7 +28,7 @@ constexpr ControlForm controls[] = {
     {.name = "时钟1", .unitId = hintTimer, .kind = Kind::Timer, .geometry = {304, 8, 32, 16},
      .visible = false, .events = timerEvents, .timerPeriod = 0},
     {.name = "超级链接框1", .unitId = creditLink, .kind = Kind::HyperLinker, .geometry = {80, 5, 180, 16},
-     .pointer = Pointer::PointingHand, .caption = "Marnoth www.marnoth.example 出品", .linkTarget = ""},
+     .pointer = Pointer::PointingHand, .caption = "Marnoth marnoth.example 出品", .linkTarget = ""},
     {.name = "按钮1", .unitId = replayButton, .kind = Kind::Button, .geometry = {0, 0, 40, 32},
      .tabStop = true, .pointer = Pointer::Arrow, .events = replayEvents, .caption = "重玩"},
     {.name = "图形按钮", .unitId = pictureButton, .kind = Kind::PicBtn, .geometry = {16, 32, 354, 692},

@@ -95,7 +95,7 @@ TEST(ConstantPool, TextsAreGbk)
 {
     EXPECT_EQ(std::strlen(assets::hintText()), 26u);
     EXPECT_EQ(form::fromGbk(assets::hintText()), QStringLiteral("按住鼠标左键涂一涂，有惊喜"));
-    EXPECT_EQ(form::fromGbk(assets::hintTitle()), QStringLiteral("Marnothwww.marnoth.example"));
+    EXPECT_EQ(form::fromGbk(assets::hintTitle()), QStringLiteral("Marnothmarnoth.example"));
     // The first character's GBK bytes, as a check that the pool is not UTF-8.
     EXPECT_EQ(std::uint8_t(assets::hintText()[0]), 0xB0);
     EXPECT_EQ(std::uint8_t(assets::hintText()[1]), 0xB4);

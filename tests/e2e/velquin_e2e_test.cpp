@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using e2e::XSession;
 
 const std::string title = "Velquin1.0";
-const std::string hintTitle = "Marnothwww.marnoth.example";
+const std::string hintTitle = "Marnothmarnoth.example";
 
 QImage poolPicture(const std::uint8_t* block)
 {

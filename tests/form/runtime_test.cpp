@@ -2,6 +2,7 @@
 #include "assets/constant_pool.h"
 #include "form/fatal_error.h"
 #include "form/operations.h"
+#include "form/pic_btn.h"
 #include "form/runtime.h"
 #include "form/timer_unit.h"
 #include "form/window.h"
@@ -12,10 +13,13 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -198,6 +202,127 @@ TEST_F(RuntimeTest, QuickPressesOnDifferentControlsAreTwoPresses)
     pointer.click({150, 150}); // picture button, above the canvas
     EXPECT_EQ(handlerNames(), (std::vector<std::string> {"created", "canvasPressed", "canvasReleased",
                                                          "picPressed", "picReleased", "picClick"}));
+}
+
+// Only consecutive presses on the same control pair up: a press anywhere else
+// in between, or of another button, starts a new pair.
+TEST_F(RuntimeTest, AnyOtherPressBetweenTwoPressesStartsANewPair)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PointerDriver&)> pressBetween;
+    };
+    const Case cases[] = {
+        {"the push button", [](PointerDriver& p) { p.click({20, 16}); }},
+        {"the link", [](PointerDriver& p) { p.click({170, 12}); }},
+        {"the window itself", [](PointerDriver& p) { p.click({330, 600}); }},
+        {"the right button on the canvas", [](PointerDriver& p) { p.pressOther({150, 150}, Qt::RightButton); }},
+    };
+    form::Window* window = load(true);
+    PointerDriver pointer(*window);
+    for (const Case& c : cases) {
+        pointer.pause();
+        pointer.click({150, 150});
+        pointer.click({151, 150}); // a double click: the reference for "quick enough"
+        pointer.pause();
+        calls().clear();
+        pointer.click({150, 150});
+        c.pressBetween(pointer);
+        pointer.click({151, 150});
+        std::vector<std::string> canvasCalls;
+        for (const std::string& name : handlerNames()) {
+            if (name.starts_with("canvas"))
+                canvasCalls.push_back(name);
+        }
+        EXPECT_EQ(canvasCalls,
+                  (std::vector<std::string> {"canvasPressed", "canvasReleased", "canvasPressed", "canvasReleased"}))
+            << c.name;
+    }
+}
+
+// A press that took the capture ends with a release, wherever the release
+// went: input that shows the button is up again raises it first.
+TEST_F(RuntimeTest, LostReleaseIsRaisedBeforeTheNextInput)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PointerDriver&)> next;
+        std::vector<std::string> expected; // after the press
+        bool canvasCapturedAfter;
+    };
+    const Case cases[] = {
+        {"a move over the canvas", [](PointerDriver& p) { p.move({60, 70}); },
+         {"canvasReleased", "canvasMoved"}, false},
+        {"a move out of the window", [](PointerDriver& p) { p.move({400, 800}); }, {"canvasReleased"}, false},
+        {"a new press", [](PointerDriver& p) { p.pause(); p.press({60, 70}); },
+         {"canvasReleased", "canvasPressed"}, true},
+        {"another button's press", [](PointerDriver& p) { p.pressOther({60, 70}, Qt::RightButton); },
+         {"canvasReleased"}, false},
+    };
+    form::Window* window = load();
+    form::Control* canvas = runtime.unit(testWindow, testCanvas);
+    PointerDriver pointer(*window);
+    for (const Case& c : cases) {
+        pointer.pause();
+        calls().clear();
+        pointer.press({50, 50});
+        ASSERT_EQ(runtime.capture(), canvas);
+        pointer.loseRelease();
+        c.next(pointer);
+        std::vector<std::string> expected {"canvasPressed"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(handlerNames(), expected) << c.name;
+        // Raised once, at the input's position, while the canvas still held the capture.
+        const Call& release = calls()[1];
+        EXPECT_EQ(release.captureDuringHandler, canvas) << c.name;
+        EXPECT_EQ(QPoint(release.x, release.y), c.name == std::string("a move out of the window")
+                                                    ? QPoint(400, 800) : QPoint(60, 70)) << c.name;
+        EXPECT_EQ(runtime.capture() == canvas, c.canvasCapturedAfter) << c.name;
+        if (pointer.leftDown())
+            pointer.release({60, 70});
+    }
+}
+
+TEST_F(RuntimeTest, PictureButtonThatLostItsReleaseLetsGoOfTheCapture)
+{
+    form::Window* window = load();
+    form::show(testWindow, testPicBtn);
+    auto* picBtn = dynamic_cast<form::PicBtn*>(runtime.unit(testWindow, testPicBtn));
+    PointerDriver pointer(*window);
+    pointer.press({150, 150});
+    form::hide(testWindow, testPicBtn); // as the program's press handler does
+    ASSERT_EQ(runtime.capture(), picBtn);
+    ASSERT_EQ(picBtn->state(), form::PicBtn::State::Pressed);
+    calls().clear();
+    pointer.loseRelease();
+    pointer.move({160, 150});
+    // The release, no click (the button never went up on it), then the move
+    // goes to what lies under the pointer.
+    EXPECT_EQ(handlerNames(), (std::vector<std::string> {"picReleased", "canvasMoved"}));
+    EXPECT_EQ(runtime.capture(), nullptr);
+    EXPECT_EQ(picBtn->state(), form::PicBtn::State::Normal);
+}
+
+TEST_F(RuntimeTest, MessageBoxStaysInFrontOfTheWindowWithoutAnOwner)
+{
+    form::Window* window = load(true);
+    const auto previous = form::setMessageBoxPresenter({});
+    QWidget* shown = nullptr;
+    QWindow* transientParent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget();
+        if (!shown)
+            return;
+        transientParent = shown->windowHandle()->transientParent();
+        modality = shown->windowModality();
+        shown->close();
+    });
+    EXPECT_EQ(form::messageBox("text", "title", 0), 1);
+    form::setMessageBoxPresenter(previous);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(transientParent, window->windowHandle());
+    EXPECT_EQ(modality, Qt::ApplicationModal);
 }
 
 TEST_F(RuntimeTest, PlainEscapeClosesTheWindowModifiedEscapeDoesNot)

@@ -1,9 +1,11 @@
 // A long, seeded, random stream of input through the runtime's real
 // dispatch, with the program's invariants checked after every event.
 //   VELQUIN_STORM_EVENTS  number of events (200000 by default)
-//   VELQUIN_STORM_SEED    replays a failing run
+//   VELQUIN_STORM_SEED    another stream (a fixed one by default, so a run
+//                         is repeatable); a failure prints the seed to replay
 #include "assets/constant_pool.h"
 #include "form/bmp_codec.h"
+#include "form/draw_panel.h"
 #include "form/operations.h"
 #include "form/pic_btn.h"
 #include "form/runtime.h"
@@ -51,10 +53,21 @@ private:
     std::mt19937_64 m_random;
 };
 
+// With the button up the capture is held, if at all, only for hover: by the
+// link (which no press captures) or by the visible picture button under the
+// pointer; never by the canvas or a hidden button, as a lost press would.
+bool holdsForHoverOnly(form::Control* holder, form::Window& window, QPoint pointer)
+{
+    if (!holder || holder->kind() == form::Kind::HyperLinker)
+        return true;
+    return holder->kind() == form::Kind::PicBtn && !holder->widget()->isHidden()
+        && window.controlAt(pointer) == holder;
+}
+
 TEST(EventStorm, InvariantsHoldAfterEveryEvent)
 {
     const std::uint64_t events = settingOr("VELQUIN_STORM_EVENTS", 200000);
-    const std::uint64_t seed = settingOr("VELQUIN_STORM_SEED", std::random_device {}());
+    const std::uint64_t seed = settingOr("VELQUIN_STORM_SEED", 20261212);
     SCOPED_TRACE("replay with VELQUIN_STORM_SEED=" + std::to_string(seed));
     Storm storm(seed);
 
@@ -64,39 +77,57 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
-        const auto previousPresenter = form::setMessageBoxPresenter([](const QString&, const QString&, int) { return 1; });
         form::Window* window = runtime.loadWindow(windowId, true);
         QPointer<form::Window> alive(window);
         testing_support::PointerDriver input(*window);
+        // A box opened mid-stroke may take the release with it.
+        const auto previousPresenter = form::setMessageBoxPresenter([&](const QString&, const QString&, int) {
+            if (storm.chance(50))
+                input.loseRelease();
+            return 1;
+        });
         auto* picBtn = dynamic_cast<form::PicBtn*>(runtime.unit(windowId, pictureButton));
         form::Control* timer = runtime.unit(windowId, hintTimer);
-        const QWidget* canvasWidget = runtime.unit(windowId, canvas)->widget();
+        auto* canvasPanel = dynamic_cast<form::DrawPanel*>(runtime.unit(windowId, canvas));
+        const QWidget* canvasWidget = canvasPanel;
 
         // The stream must reach every state, or it proves little.
         std::uint64_t revealed = 0;
         std::uint64_t smearing = 0;
         for (std::uint64_t i = 0; i < events; ++i) {
             const int kind = storm.pick(1, 100);
-            if (kind <= 50) {
-                input.move(storm.anywhere());
-            } else if (kind <= 65) {
-                input.press(storm.anywhere());
+            const qint64 canvasBefore = canvasPanel->image().cacheKey();
+            bool pointerInput = true;
+            bool moved = false;
+            QPoint at = storm.anywhere();
+            if (kind <= 48) {
+                input.move(at);
+                moved = true;
+            } else if (kind <= 63) {
+                input.press(at);
+            } else if (kind <= 78) {
+                input.release(at);
             } else if (kind <= 80) {
-                input.release(storm.anywhere());
+                input.loseRelease(); // the release went to another program
+                pointerInput = false;
             } else if (kind <= 84) {
-                input.click({storm.pick(0, 39), storm.pick(0, 31)}); // the replay button
-            } else if (kind <= 88) {
-                static const Qt::KeyboardModifiers modifiers[] = {Qt::ControlModifier, Qt::ShiftModifier,
-                                                                  Qt::AltModifier};
-                input.key(Qt::Key_Escape, modifiers[storm.pick(0, 2)]);
-            } else if (kind <= 91) {
-                input.key(Qt::Key_Space);
-            } else if (kind <= 93) {
-                input.key(Qt::Key_Tab);
-            } else if (kind <= 95) {
-                runtime.raise(*timer, form::event::periodic);
+                at = {storm.pick(0, 39), storm.pick(0, 31)}; // the replay button
+                input.click(at);
             } else {
-                input.pause();
+                pointerInput = false;
+                if (kind <= 88) {
+                    static const Qt::KeyboardModifiers modifiers[] = {Qt::ControlModifier, Qt::ShiftModifier,
+                                                                      Qt::AltModifier};
+                    input.key(Qt::Key_Escape, modifiers[storm.pick(0, 2)]);
+                } else if (kind <= 91) {
+                    input.key(Qt::Key_Space);
+                } else if (kind <= 93) {
+                    input.key(Qt::Key_Tab);
+                } else if (kind <= 95) {
+                    runtime.raise(*timer, form::event::periodic);
+                } else {
+                    input.pause();
+                }
             }
 
             ASSERT_TRUE(alive) << "event " << i;
@@ -114,6 +145,17 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
                                      form::bmpStride(shown.width) * std::size_t(shown.height)))
                 << "event " << i;
             ASSERT_EQ(picBtn->shape(), form::regionFromBands(form::opaqueRects(*pixels, 0))) << "event " << i;
+            // Input with the button up ends any stroke: nothing is stamped, and
+            // the capture is held, if at all, by a visible control for hover.
+            if (pointerInput && !input.leftDown()) {
+                ASSERT_EQ(reveal::isSmearing, 0) << "event " << i;
+                if (moved)
+                    ASSERT_EQ(canvasPanel->image().cacheKey(), canvasBefore) << "event " << i << ": stamped";
+                form::Control* holder = runtime.capture();
+                ASSERT_TRUE(holdsForHoverOnly(holder, *window, at))
+                    << "event " << i << ": a press's capture outlived the button (unit " << std::hex
+                    << (holder ? holder->unitId() : 0) << std::dec << ")";
+            }
             revealed += !picBtn->isHidden();
             smearing += reveal::isSmearing;
         }

@@ -3,6 +3,7 @@
 #include "assets/constant_pool.h"
 #include "form/bmp_codec.h"
 #include "form/draw_panel.h"
+#include "form/hyper_linker.h"
 #include "form/operations.h"
 #include "form/pic_btn.h"
 #include "form/runtime.h"
@@ -15,9 +16,12 @@
 #include "tests/support/pictures.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -37,6 +41,8 @@ protected:
         runtime.setExitRoutine(&reveal::onProgramExit);
         previousPresenter = form::setMessageBoxPresenter([this](const QString& text, const QString& title, int flags) {
             boxes.push_back({text, title, flags});
+            if (whileBoxIsOpen)
+                whileBoxIsOpen();
             return 1;
         });
         window = runtime.loadWindow(windowId, false);
@@ -83,6 +89,7 @@ protected:
     std::unique_ptr<PointerDriver> pointer;
     QImage cover;
     std::vector<Box> boxes;
+    std::function<void()> whileBoxIsOpen;
     form::MessageBoxPresenter previousPresenter;
     std::size_t liveAtStart = 0;
 };
@@ -199,6 +206,64 @@ TEST_F(RevealTest, ReleaseOutsideTheWindowEndsTheStroke)
     EXPECT_EQ(snapshotPicture(), before);
 }
 
+// Scratching at once: the hint box opens mid-stroke and takes the release.
+// The stroke ends at the next input, and nothing is stamped with the button up.
+TEST_F(RevealTest, ReleaseTakenByTheHintBoxEndsTheStroke)
+{
+    whileBoxIsOpen = [this] { pointer->loseRelease(); };
+    pointer->press({100, 200});
+    pointer->move({120, 200});
+    runtime.raise(*runtime.unit(windowId, hintTimer), form::event::periodic);
+    ASSERT_EQ(boxes.size(), 1u);
+    const QImage stamped = canvas().image().copy();
+
+    pointer->move({200, 400});
+    EXPECT_EQ(reveal::isSmearing, 0);
+    EXPECT_EQ(visibleLayer(), Layer::PictureButton);
+    EXPECT_FALSE(picBtn().shapeContains({120, 200})) << "the stroke is revealed";
+    EXPECT_EQ(canvas().image(), stamped) << "a move with the button up stamped a disc";
+    EXPECT_TRUE(picBtn().shapeContains({200, 400}));
+    EXPECT_TRUE(runtime.capture() == nullptr || runtime.capture() == &picBtn()) << "only hover holds the capture";
+}
+
+// The fault users met: after a lost release a click on the replay button
+// went to the canvas, which still held the capture.
+TEST_F(RevealTest, ReplayClickAfterALostReleaseRestoresTheCover)
+{
+    window->show();
+    pointer->press({100, 200});
+    pointer->move({120, 200});
+    pointer->loseRelease();
+    pointer->pause();
+    pointer->click({20, 16});
+    EXPECT_EQ(reveal::isSmearing, 0);
+    EXPECT_EQ(visibleLayer(), Layer::Canvas);
+    EXPECT_EQ(canvas().image(), cover);
+    EXPECT_EQ(runtime.capture(), nullptr);
+}
+
+TEST_F(RevealTest, HiddenPictureButtonThatLostItsReleaseRevealsTheStroke)
+{
+    pointer->drag({{100, 200}, {100, 200}});
+    pointer->pause();
+    pointer->press({250, 400}); // opaque: resumes through the hidden button
+    pointer->move({250, 420});
+    ASSERT_EQ(runtime.capture(), &picBtn());
+    ASSERT_TRUE(picBtn().isHidden());
+    const QImage stamped = canvas().image().copy();
+    pointer->loseRelease();
+
+    pointer->move({260, 500});
+    EXPECT_EQ(reveal::isSmearing, 0);
+    EXPECT_EQ(visibleLayer(), Layer::PictureButton);
+    EXPECT_FALSE(picBtn().shapeContains({250, 420}));
+    EXPECT_EQ(canvas().image(), stamped);
+    pointer->move({300, 600});
+    EXPECT_EQ(canvas().image(), stamped);
+    EXPECT_TRUE(runtime.capture() == nullptr || runtime.capture() == &picBtn());
+    EXPECT_EQ(picBtn().state(), form::PicBtn::State::Hover);
+}
+
 TEST_F(RevealTest, DiscJustPastTheLeftEdgePaintsItsVisiblePart)
 {
     pointer->press({5, 100});
@@ -252,7 +317,7 @@ TEST_F(RevealTest, HintShowsOnceWithThePoolsTexts)
     reveal::onHintTimerTick();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("按住鼠标左键涂一涂，有惊喜"));
-    EXPECT_EQ(boxes[0].title, QStringLiteral("Marnothwww.marnoth.example"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Marnothmarnoth.example"));
     EXPECT_EQ(boxes[0].flags, 0);
     EXPECT_FALSE(timer->isRunning());
     EXPECT_EQ(timer->period(), 0);
@@ -283,6 +348,31 @@ TEST_F(RevealTest, LongStrokeKeepsOneSnapshotAlive)
     reveal::onProgramExit();
     EXPECT_EQ(form::liveByteSetCount(), liveAtStart);
     EXPECT_TRUE(reveal::revealSnapshot.isNull());
+}
+
+// The credit line is drawn whole: the "M" and "出品" at its ends are not cut off.
+TEST_F(RevealTest, CreditLineFitsItsLabel)
+{
+    auto* link = dynamic_cast<form::HyperLinker*>(runtime.unit(windowId, creditLink));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->caption(), QStringLiteral("Marnoth marnoth.example 出品"));
+    EXPECT_LE(QFontMetrics(link->font()).horizontalAdvance(link->caption()), link->width());
+
+    const QImage drawn = link->grab().toImage();
+    const QColor fill = drawn.pixelColor(0, 0);
+    int left = drawn.width();
+    int right = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y) != fill) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "no text drawn";
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, drawn.width() - 1);
 }
 
 } // namespace

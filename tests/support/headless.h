@@ -27,6 +27,17 @@ public:
         m_buttons &= ~Qt::LeftButton;
         send(QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
     }
+    // A press of another button; the left button stays as it is.
+    void pressOther(QPoint at, Qt::MouseButton button)
+    {
+        send(QEvent::MouseButtonPress, at, button, {}, m_buttons | button);
+        send(QEvent::MouseButtonRelease, at, button, {}, m_buttons);
+    }
+    // The left button goes up where this window never hears of it: another
+    // program's grab, or a modal box that took the release.
+    void loseRelease() { m_buttons &= ~Qt::LeftButton; }
+    bool leftDown() const { return m_buttons & Qt::LeftButton; }
+
     void move(QPoint to, Qt::KeyboardModifiers modifiers = {})
     {
         send(QEvent::MouseMove, to, Qt::NoButton, modifiers);
@@ -58,8 +69,13 @@ public:
 private:
     void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
     {
+        send(type, at, button, modifiers, m_buttons);
+    }
+    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+              Qt::MouseButtons buttons)
+    {
         const QPointF local(at);
-        QMouseEvent event(type, local, local, m_window.mapToGlobal(local), button, m_buttons, modifiers);
+        QMouseEvent event(type, local, local, m_window.mapToGlobal(local), button, buttons, modifiers);
         m_time += 20;
         event.setTimestamp(m_time);
         QCoreApplication::sendEvent(m_window.windowHandle(), &event);
