@@ -11,7 +11,6 @@ namespace form {
 namespace {
 
 std::size_t liveBlocks = 0;
-std::span<const std::uint8_t> constantPoolRange;
 
 std::int32_t readInt32(const std::uint8_t* p)
 {
@@ -35,6 +34,7 @@ ByteSet& ByteSet::operator=(ByteSet&& other) noexcept
     if (this != &other) {
         reset();
         m_block = other.m_block;
+        m_owned = other.m_owned;
         other.m_block = nullptr;
     }
     return *this;
@@ -52,7 +52,7 @@ ByteSet ByteSet::allocate(std::size_t length)
     writeInt32(block, 1);
     writeInt32(block + 4, static_cast<std::int32_t>(length));
     ++liveBlocks;
-    return ByteSet(block);
+    return ByteSet(block, true);
 }
 
 ByteSet ByteSet::copyOf(std::span<const std::uint8_t> bytes)
@@ -63,9 +63,11 @@ ByteSet ByteSet::copyOf(std::span<const std::uint8_t> bytes)
     return copy;
 }
 
-ByteSet ByteSet::fromConstantPool(const std::uint8_t* block)
+ByteSet ByteSet::fromConstantPool(std::span<const std::uint8_t> pool, const std::uint8_t* block)
 {
-    return isInConstantPool(block) ? ByteSet(block) : ByteSet();
+    if (!isInside(pool, block) || !readByteSet(pool.subspan(std::size_t(block - pool.data()))))
+        return {};
+    return ByteSet(block, false);
 }
 
 std::span<const std::uint8_t> ByteSet::data() const
@@ -77,14 +79,14 @@ std::span<const std::uint8_t> ByteSet::data() const
 
 std::span<std::uint8_t> ByteSet::mutableData()
 {
-    if (!m_block || isInConstantPool(m_block))
+    if (!m_block || !m_owned)
         return {};
     return {const_cast<std::uint8_t*>(m_block) + byteSetHeaderSize, static_cast<std::size_t>(readInt32(m_block + 4))};
 }
 
 void ByteSet::reset()
 {
-    if (m_block && !isInConstantPool(m_block)) {
+    if (m_block && m_owned) {
         std::free(const_cast<std::uint8_t*>(m_block));
         --liveBlocks;
     }
@@ -96,19 +98,14 @@ std::size_t liveByteSetCount()
     return liveBlocks;
 }
 
-void setConstantPool(std::span<const std::uint8_t> pool)
+bool isInside(std::span<const std::uint8_t> pool, const void* block)
 {
-    constantPoolRange = pool;
-}
-
-bool isInConstantPool(const void* address)
-{
-    if (constantPoolRange.empty() || !address)
+    if (pool.empty() || !block)
         return false;
     // Compare as integers: relational comparison of unrelated pointers is unspecified.
-    const auto a = reinterpret_cast<std::uintptr_t>(address);
-    const auto begin = reinterpret_cast<std::uintptr_t>(constantPoolRange.data());
-    return a >= begin && a < begin + constantPoolRange.size();
+    const auto a = reinterpret_cast<std::uintptr_t>(block);
+    const auto begin = reinterpret_cast<std::uintptr_t>(pool.data());
+    return a >= begin && a < begin + pool.size();
 }
 
 std::optional<std::span<const std::uint8_t>> readByteSet(std::span<const std::uint8_t> block)

@@ -2,9 +2,10 @@
 // dimension count (always 1), an int32 length n, then the n bytes; a null
 // ByteSet is the empty value. Pictures travel as ByteSets holding whole files.
 //
-// A ByteSet owns its heap block and frees it when destroyed or reset. It may
-// also refer to a block inside the program's constant pool; freeing such a
-// block is a no-op, because the pool is read-only and lives forever.
+// A ByteSet either owns a heap block, which it frees when destroyed or reset,
+// or is a view of a block inside the program's constant pool, which is
+// read-only and lives forever: freeing a view only lets go of it. Which of
+// the two is decided when the value is made.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ class ByteSet {
 public:
     ByteSet() = default;
     ~ByteSet() { reset(); }
-    ByteSet(ByteSet&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    ByteSet(ByteSet&& other) noexcept : m_block(other.m_block), m_owned(other.m_owned) { other.m_block = nullptr; }
     ByteSet& operator=(ByteSet&& other) noexcept;
     ByteSet(const ByteSet&) = delete;
     ByteSet& operator=(const ByteSet&) = delete;
@@ -30,23 +31,25 @@ public:
     // length the runtime accepts.
     static ByteSet allocate(std::size_t length);
     static ByteSet copyOf(std::span<const std::uint8_t> bytes);
-    // Refers to a block in the constant pool; `block` must point at a
-    // well-formed header inside the pool.
-    static ByteSet fromConstantPool(const std::uint8_t* block);
+    // A view of the block at `block` in the constant pool `pool`; null unless
+    // the block lies in the pool with a well-formed header.
+    static ByteSet fromConstantPool(std::span<const std::uint8_t> pool, const std::uint8_t* block);
 
     bool isNull() const { return m_block == nullptr; }
+    bool isPoolView() const { return m_block && !m_owned; }
     std::span<const std::uint8_t> data() const;
     // Writable bytes of a heap block; empty for null and pool blocks.
     std::span<std::uint8_t> mutableData();
     // The header address, as other code would be handed it.
     const std::uint8_t* block() const { return m_block; }
 
-    // Frees the block (no-op for null and pool blocks) and becomes null.
+    // Frees an owned block and becomes null; a pool view is only let go.
     void reset();
 
 private:
-    explicit ByteSet(const std::uint8_t* block) : m_block(block) {}
+    ByteSet(const std::uint8_t* block, bool owned) : m_block(block), m_owned(owned) {}
     const std::uint8_t* m_block = nullptr;
+    bool m_owned = false;
 };
 
 // Frees a ByteSet as the runtime's "free" does: null and pool blocks are ignored.
@@ -55,9 +58,8 @@ inline void freeByteSet(ByteSet& bytes) { bytes.reset(); }
 // Heap blocks alive right now; a leak shows as a count that does not go back.
 std::size_t liveByteSetCount();
 
-// The read-only range that free must leave alone.
-void setConstantPool(std::span<const std::uint8_t> pool);
-bool isInConstantPool(const void* address);
+// Whether `block` lies inside `pool`.
+bool isInside(std::span<const std::uint8_t> pool, const void* block);
 
 // Reads a ByteSet header from untrusted memory: the data span if the block is
 // well-formed (dimension count 1, length >= 0, all bytes inside `block`).

@@ -90,9 +90,11 @@ bool Runtime::readForm(const WindowForm& form, const Bindings& bindings, Templat
     }
     if (!form.backgroundPicture.empty()) {
         const ResourceEntry* resource = findByName(bindings.resources, form.backgroundPicture);
-        if (!resource || !isInConstantPool(resource->byteSet))
+        if (!resource)
             return false;
-        out.backgroundPicture = resource->byteSet;
+        out.backgroundPicture = ByteSet::fromConstantPool(m_constantPool, resource->byteSet);
+        if (out.backgroundPicture.isNull())
+            return false;
     }
     return true;
 }
@@ -100,7 +102,7 @@ bool Runtime::readForm(const WindowForm& form, const Bindings& bindings, Templat
 void Runtime::initialise(std::span<const WindowForm* const> forms, const Bindings& bindings,
                          std::span<const std::uint8_t> constantPool)
 {
-    setConstantPool(constantPool);
+    m_constantPool = constantPool;
     for (const WindowForm* form : forms) {
         Template read;
         if (!form || !readForm(*form, bindings, read) || m_templates.contains(form->windowId))
@@ -118,7 +120,8 @@ Window* Runtime::loadWindow(WindowId id, bool show)
 
     // Nothing is raised while the window and its controls come into being.
     m_dispatchEnabled = false;
-    auto* window = new Window(*this, *form.form, form.controlBindings, form.backgroundPicture);
+    auto* window = new Window(*this, *form.form, form.controlBindings,
+                              ByteSet::fromConstantPool(m_constantPool, form.backgroundPicture.block()));
     window->setBindings(form.windowBindings);
     m_windows.push_back(window);
     m_dispatchEnabled = !m_shutDown;

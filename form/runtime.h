@@ -80,10 +80,11 @@ private:
         const WindowForm* form;
         std::vector<BoundHandler> windowBindings;
         std::vector<std::vector<BoundHandler>> controlBindings; // per control, form order
-        const std::uint8_t* backgroundPicture = nullptr;
+        ByteSet backgroundPicture; // a view of the pool
     };
     bool readForm(const WindowForm& form, const Bindings& bindings, Template& out) const;
 
+    std::span<const std::uint8_t> m_constantPool;
     std::map<WindowId, Template> m_templates;
     std::map<NativeHandle, Control*> m_units;
     std::vector<Window*> m_windows;

@@ -52,12 +52,12 @@ Control* createControl(Runtime& runtime, WindowId window, const ControlForm& for
 } // namespace
 
 Window::Window(Runtime& runtime, const WindowForm& form, const std::vector<std::vector<BoundHandler>>& controlBindings,
-               const std::uint8_t* backgroundPicture)
+               ByteSet backgroundPicture)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
     , Control(runtime, form.windowId, form.unitId, Kind::Window)
     , m_form(form)
-    , m_backgroundBytes(ByteSet::fromConstantPool(backgroundPicture))
+    , m_backgroundBytes(std::move(backgroundPicture))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Painting covers every pixel: there is no erase step.

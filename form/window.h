@@ -20,7 +20,7 @@ class QtInputAdapter;
 class Window : public QWidget, public Control {
 public:
     Window(Runtime& runtime, const WindowForm& form, const std::vector<std::vector<BoundHandler>>& controlBindings,
-           const std::uint8_t* backgroundPicture);
+           ByteSet backgroundPicture);
     ~Window() override;
 
     QWidget* widget() override { return this; }

@@ -42,7 +42,7 @@ void stampDisc(int x, int y)
 
 void onStartWindowCreated()
 {
-    coverPictureHandle = form::loadPicture(form::ByteSet::fromConstantPool(assets::coverPicture()));
+    coverPictureHandle = form::loadPicture(form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture()));
     form::drawPicture(windowId, canvas, coverPictureHandle, 0, 0);
 
     // The form leaves the picture button offset; lay both layers exactly over

@@ -38,10 +38,10 @@ TEST(ByteSet, HeaderHoldsDimensionCountAndLength)
 
 TEST(ByteSet, PoolBlocksAreNeverFreed)
 {
-    form::setConstantPool(assets::constantPool());
     const std::size_t before = form::liveByteSetCount();
-    form::ByteSet cover = form::ByteSet::fromConstantPool(assets::coverPicture());
+    form::ByteSet cover = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
     ASSERT_FALSE(cover.isNull());
+    EXPECT_TRUE(cover.isPoolView());
     EXPECT_TRUE(cover.mutableData().empty());
     EXPECT_EQ(cover.data()[0], 0xFF);
     form::freeByteSet(cover);
@@ -50,7 +50,15 @@ TEST(ByteSet, PoolBlocksAreNeverFreed)
     EXPECT_EQ(assets::coverPicture()[8], 0xFF);
     // Outside the pool, fromConstantPool refuses rather than pretending.
     const std::uint8_t elsewhere[8] = {1};
-    EXPECT_TRUE(form::ByteSet::fromConstantPool(elsewhere).isNull());
+    EXPECT_TRUE(form::ByteSet::fromConstantPool(assets::constantPool(), elsewhere).isNull());
+    // A view moved into another value stays a view: the new owner frees nothing.
+    form::ByteSet moved = form::ByteSet::fromConstantPool(assets::constantPool(), assets::hiddenPicture());
+    form::ByteSet target = form::ByteSet::copyOf(std::vector<std::uint8_t>(3, 7));
+    target = std::move(moved);
+    EXPECT_TRUE(target.isPoolView());
+    EXPECT_EQ(form::liveByteSetCount(), before);
+    target.reset();
+    EXPECT_EQ(form::liveByteSetCount(), before);
 }
 
 struct HeaderCase {

@@ -114,7 +114,7 @@ TEST_F(ControlsTest, CanvasResizeKeepsTheOverlapAndFillsTheRest)
 TEST_F(ControlsTest, DrawPictureCopiesOneToOneClippedWithoutFilling)
 {
     const form::PictureHandle cover
-        = form::loadPicture(form::ByteSet::fromConstantPool(assets::coverPicture()));
+        = form::loadPicture(form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture()));
     ASSERT_NE(cover, 0);
     form::drawPicture(testWindow, testCanvas, cover, 0, 0);
     const QImage expected = *runtime.picture(cover);
