@@ -2,6 +2,7 @@
 // the hidden picture shows through every smear.
 #include "app/start_program.h"
 
+#include "form/qt_platform.h"
 #include "form/runtime.h"
 
 #include <QApplication>
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     // The runtime ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    form::Runtime runtime;
+    form::QtPlatform platform;
+    form::Runtime runtime(platform);
     const int code = startProgram(runtime);
     // The exit routine runs once, after the window and its controls are gone.
     runtime.shutdown();

@@ -5,6 +5,7 @@
 #include "form/bmp_codec.h"
 #include "form/operations.h"
 #include "form/pic_btn.h"
+#include "form/qt_platform.h"
 #include "form/runtime.h"
 #include "form/shape.h"
 #include "form/start_window_form.h"
@@ -53,7 +54,8 @@ public:
     }
 
 private:
-    form::Runtime m_runtime;
+    form::QtPlatform m_platform;
+    form::Runtime m_runtime {m_platform};
 };
 
 // A zig-zag over the whole canvas, so discs pile up as in a real scribble.

@@ -44,11 +44,11 @@ ByteSet ByteSet::allocate(std::size_t length)
 {
     // The header stores the length as int32.
     if (length > std::size_t(std::numeric_limits<std::int32_t>::max()) - byteSetHeaderSize)
-        fatalAllocationFailure(length);
+        throw AllocationFailure {length};
     const std::size_t total = byteSetHeaderSize + length;
     auto* block = static_cast<std::uint8_t*>(std::malloc(total));
     if (!block)
-        fatalAllocationFailure(total);
+        throw AllocationFailure {total};
     writeInt32(block, 1);
     writeInt32(block + 4, static_cast<std::int32_t>(length));
     ++liveBlocks;

@@ -27,8 +27,8 @@ public:
     ByteSet& operator=(const ByteSet&) = delete;
 
     // A new heap block of `length` bytes (contents unspecified). Running out of
-    // memory is the runtime's fatal error, so this never returns null for a
-    // length the runtime accepts.
+    // memory throws AllocationFailure, which the runtime reports as its fatal
+    // error, so this never returns null.
     static ByteSet allocate(std::size_t length);
     static ByteSet copyOf(std::span<const std::uint8_t> bytes);
     // A view of the block at `block` in the constant pool `pool`; null unless

@@ -1,15 +1,16 @@
-// The runtime's fatal errors: a message box without owner (error icon, title
-// "错误"), then the process ends with exit code -1 without running the exit
-// routine. The box and the ending are replaceable so tests can watch them.
+// The runtime's fatal errors: what they say, and how the layers below the
+// runtime report running out of memory. The runtime shows the box (error
+// icon, title "错误") and ends the process with exit code -1 without running
+// the exit routine.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 namespace form {
 
 // The texts the runtime reports (UTF-8 here; the box shows them as Unicode).
+inline constexpr const char* fatalErrorTitle = "错误";
 inline constexpr const char* formUnreadableMessage = "载入窗口模板数据段出错!";
 inline constexpr const char* startWindowFailedMessage = "载入启动窗口失败";
 
@@ -18,19 +19,10 @@ std::string fatalErrorText(const std::string& message);
 // "分配 %d 字节内存失败!" with the byte count.
 std::string allocationFailureMessage(std::size_t bytes);
 
-[[noreturn]] void fatalError(const std::string& message);
-[[noreturn]] void fatalAllocationFailure(std::size_t bytes);
-
-struct FatalErrorHooks {
-    // Shows the box; gets the title and the full text.
-    std::function<void(const std::string& title, const std::string& text)> showBox;
-    // Ends the process; must not return.
-    std::function<void(int exitCode)> terminate;
+// Thrown where an allocation of the runtime's own fails; the runtime turns
+// it into the fatal error at the edge of the handler that asked for it.
+struct AllocationFailure {
+    std::size_t bytes;
 };
-// Replaces the hooks; returns the previous ones. Empty members use the defaults.
-FatalErrorHooks setFatalErrorHooks(FatalErrorHooks hooks);
-
-// Called before the box is shown, so no handler runs while it is open or after.
-void setFatalErrorListener(std::function<void()> listener);
 
 } // namespace form

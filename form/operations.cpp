@@ -6,8 +6,6 @@
 #include "form/picture.h"
 #include "form/window.h"
 
-#include <QMessageBox>
-#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -132,62 +130,14 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
     return encodeBmp(rendered);
 }
 
-namespace {
-
-MessageBoxPresenter presenter;
-
-// The classic flag word: buttons in the low nibble, the icon in the next.
-int showMessageBox(const QString& text, const QString& title, int buttonsAndIcon)
+int messageBox(const char* gbkText, const char* gbkTitle, int)
 {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (buttonsAndIcon & 0xF0) {
-    case 0x10: icon = QMessageBox::Critical; break;
-    case 0x20: icon = QMessageBox::Question; break;
-    case 0x30: icon = QMessageBox::Warning; break;
-    case 0x40: icon = QMessageBox::Information; break;
-    default: break;
-    }
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    switch (buttonsAndIcon & 0x0F) {
-    case 1: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case 3: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case 4: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    default: break;
-    }
-    QMessageBox box(icon, title, text, buttons);
-    box.setWindowModality(Qt::ApplicationModal);
-    // The box has no owner: it blocks the whole program and closing it is
-    // its own affair. It still has to stay in front of the program's window,
-    // and on Wayland only a transient parent keeps it there: a click on the
-    // blocked window would otherwise raise that window over the box.
-    if (const Runtime* runtime = Runtime::current()) {
-        if (QWidget* front = runtime->frontWindow()) {
-            box.winId();
-            box.windowHandle()->setTransientParent(front->windowHandle());
-        }
-    }
-    switch (box.exec()) {
-    case QMessageBox::Cancel: return 2;
-    case QMessageBox::Yes: return 6;
-    case QMessageBox::No: return 7;
-    default: return 1;
-    }
-}
-
-} // namespace
-
-int messageBox(const char* gbkText, const char* gbkTitle, int buttonsAndIcon)
-{
-    const QString text = fromGbk(gbkText);
-    const QString title = fromGbk(gbkTitle);
-    return presenter ? presenter(text, title, buttonsAndIcon) : showMessageBox(text, title, buttonsAndIcon);
-}
-
-MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter replacement)
-{
-    MessageBoxPresenter previous = std::move(presenter);
-    presenter = std::move(replacement);
-    return previous;
+    Runtime* runtime = Runtime::current();
+    if (!runtime)
+        return 0;
+    Window* front = runtime->frontWindow();
+    runtime->platform().showMessageBox(fromGbk(gbkText), fromGbk(gbkTitle), front ? front->windowHandle() : nullptr);
+    return 1;
 }
 
 } // namespace form

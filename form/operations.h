@@ -9,10 +9,8 @@
 #include "form/form_definition.h"
 #include "form/runtime.h"
 
-#include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace form {
 
@@ -43,12 +41,9 @@ void drawEllipse(WindowId window, UnitId canvas, int left, int top, int right, i
 // or a size beyond the runtime's picture limits gives an empty ByteSet.
 ByteSet snapshot(NativeHandle handle, int width, int height);
 
-// A message box without owner, modal for the whole program; buttonsAndIcon 0
-// is one OK button and no icon. Returns the button pressed (1 for OK).
+// A message box without owner, modal for the whole program, with one OK
+// button and no icon: the only kind the program asks for (buttonsAndIcon 0),
+// so other values show the same box. Returns 1, for OK, once it is closed.
 int messageBox(const char* gbkText, const char* gbkTitle, int buttonsAndIcon);
-
-// Tests replace the box to see what it would show; returns the previous one.
-using MessageBoxPresenter = std::function<int(const QString& text, const QString& title, int buttonsAndIcon)>;
-MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter presenter);
 
 } // namespace form

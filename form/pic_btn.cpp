@@ -30,9 +30,9 @@ void resizeOrFail(std::vector<std::uint8_t>& bytes, std::size_t size)
     try {
         bytes.resize(size);
     } catch (const std::bad_alloc&) {
-        fatalAllocationFailure(size);
+        throw AllocationFailure {size};
     } catch (const std::length_error&) {
-        fatalAllocationFailure(size);
+        throw AllocationFailure {size};
     }
 }
 

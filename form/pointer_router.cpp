@@ -3,8 +3,6 @@
 #include "form/runtime.h"
 #include "form/window.h"
 
-#include <QGuiApplication>
-#include <QStyleHints>
 #include <QWidget>
 
 #include <cstdlib>
@@ -15,12 +13,12 @@ PointerRouter::PointerRouter(Runtime& runtime, Window& window) : m_runtime(runti
 
 bool PointerRouter::isDoubleClick(const Control* target, const RawPointer& input)
 {
-    const QStyleHints* hints = QGuiApplication::styleHints();
+    const Platform& platform = m_runtime.platform();
     const NativeHandle handle = target ? target->nativeHandle() : 0;
     const bool second = handle != 0 && m_lastPressTarget == handle
-        && input.timestamp - m_lastPressTime <= std::uint64_t(hints->mouseDoubleClickInterval())
-        && std::abs(input.windowPos.x() - m_lastPressPos.x()) <= hints->mouseDoubleClickDistance()
-        && std::abs(input.windowPos.y() - m_lastPressPos.y()) <= hints->mouseDoubleClickDistance();
+        && input.timestamp - m_lastPressTime <= std::uint64_t(platform.doubleClickInterval())
+        && std::abs(input.windowPos.x() - m_lastPressPos.x()) <= platform.doubleClickDistance()
+        && std::abs(input.windowPos.y() - m_lastPressPos.y()) <= platform.doubleClickDistance();
     // A double click ends the pair: the next press starts a new one. So does
     // a press anywhere else in the window, and any other button's press.
     m_lastPressTarget = second || !input.leftButton ? 0 : handle;

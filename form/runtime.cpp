@@ -1,6 +1,7 @@
 #include "form/runtime.h"
 
 #include "form/fatal_error.h"
+#include "form/timer_unit.h"
 #include "form/window.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ bool bind(std::span<const EventBinding> events, const Bindings& bindings, std::v
 
 } // namespace
 
-Runtime::Runtime()
+Runtime::Runtime(Platform& platform) : m_platform(platform)
 {
     currentRuntime = this;
 #if defined(__GLIBC__)
@@ -57,7 +58,6 @@ Runtime::Runtime()
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
-    setFatalErrorListener([this] { m_dispatchEnabled = false; });
 }
 
 Runtime::~Runtime()
@@ -66,7 +66,7 @@ Runtime::~Runtime()
     // Deleting a window removes it from m_windows.
     while (!m_windows.empty())
         delete m_windows.back();
-    setFatalErrorListener({});
+    m_countdowns.clear();
     if (currentRuntime == this)
         currentRuntime = nullptr;
 }
@@ -124,6 +124,7 @@ Window* Runtime::loadWindow(WindowId id, bool show)
                               ByteSet::fromConstantPool(m_constantPool, form.backgroundPicture.block()));
     window->setBindings(form.windowBindings);
     m_windows.push_back(window);
+    watchTimers(*window);
     m_dispatchEnabled = !m_shutDown;
 
     raise(*window, event::created);
@@ -153,9 +154,50 @@ void Runtime::shutdown()
     m_dispatchEnabled = false;
     while (!m_windows.empty())
         delete m_windows.back();
+    m_countdowns.clear();
     if (m_exitRoutine)
         m_exitRoutine();
     m_pictures.clear();
+}
+
+void Runtime::fatalError(const std::string& message)
+{
+    // Nothing may run while the box is open, nor after it.
+    m_dispatchEnabled = false;
+    m_platform.showFatalError(QString::fromUtf8(fatalErrorTitle), QString::fromStdString(fatalErrorText(message)));
+    m_platform.endProcess(-1);
+}
+
+void Runtime::runAsHandler(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const AllocationFailure& failure) {
+        fatalError(allocationFailureMessage(failure.bytes));
+    }
+}
+
+void Runtime::watchTimers(Window& window)
+{
+    for (Control* control : window.controls()) {
+        if (control->kind() != Kind::Timer)
+            continue;
+        auto* timer = static_cast<TimerUnit*>(control);
+        timer->setPeriodListener([this, timer](int period) { restartCountdown(*timer, period); });
+        restartCountdown(*timer, timer->period());
+    }
+}
+
+void Runtime::restartCountdown(Control& timer, int period)
+{
+    const NativeHandle handle = timer.nativeHandle();
+    m_countdowns.erase(handle);
+    if (period <= 0)
+        return;
+    m_countdowns[handle] = m_platform.startCountdown(period, [this, handle] {
+        if (Control* control = unitByHandle(handle))
+            raise(*control, event::periodic);
+    });
 }
 
 void Runtime::raise(Control& control, int event)
@@ -164,7 +206,7 @@ void Runtime::raise(Control& control, int event)
         return;
     if (const BoundHandler* bound = control.binding(event)) {
         if (const auto* handler = std::get_if<PlainHandler>(&bound->handler))
-            (*handler)();
+            runAsHandler(*handler);
     }
 }
 
@@ -174,7 +216,7 @@ void Runtime::raiseMouse(Control& control, int event, QPoint position, int keys)
         return;
     if (const BoundHandler* bound = control.binding(event)) {
         if (const auto* handler = std::get_if<MouseHandler>(&bound->handler))
-            (*handler)(position.x(), position.y(), keys);
+            runAsHandler([&] { (*handler)(position.x(), position.y(), keys); });
     }
 }
 
@@ -203,6 +245,7 @@ NativeHandle Runtime::registerUnit(Control& control)
 void Runtime::forgetUnit(Control& control)
 {
     m_units.erase(control.nativeHandle());
+    m_countdowns.erase(control.nativeHandle());
     if (m_capture == &control)
         m_capture = nullptr;
 }

@@ -1,17 +1,21 @@
 // The form runtime: reads forms, builds windows from them, raises control
-// events to the program's handlers, owns decoded pictures and the pointer
-// capture, runs the message loop and calls the exit routine at the end.
+// events to the program's handlers, owns decoded pictures, the pointer
+// capture and the timers' countdowns, runs the message loop and calls the
+// exit routine at the end. Everything outside comes through one Platform.
 //
-// One Runtime exists at a time (the program's, or a test's); the operations
-// in form/operations.h reach it through Runtime::current().
+// One Runtime exists at a time (the program's, or a test's). The program's
+// handlers are plain functions, so the operations in form/operations.h reach
+// it through Runtime::current().
 #pragma once
 
 #include "form/bindings.h"
 #include "form/control.h"
 #include "form/form_definition.h"
+#include "form/platform.h"
 
 #include <QImage>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -26,7 +30,7 @@ using ExitRoutine = void (*)();
 
 class Runtime {
 public:
-    Runtime();
+    explicit Runtime(Platform& platform);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -48,8 +52,16 @@ public:
     // Dispatch off for good, remaining windows destroyed, exit routine once.
     void shutdown();
 
-    // Dispatch.
+    Platform& platform() const { return m_platform; }
+
+    // Shows the fatal-error box with dispatch off for good, then ends the
+    // process with -1; the exit routine does not run.
+    [[noreturn]] void fatalError(const std::string& message);
+
+    // Dispatch. A handler that runs out of the runtime's memory ends in the
+    // fatal error.
     bool dispatchEnabled() const { return m_dispatchEnabled; }
+    void runAsHandler(const std::function<void()>& call);
     void raise(Control& control, int event);
     void raiseMouse(Control& control, int event, QPoint position, int keys);
 
@@ -71,6 +83,9 @@ public:
     void setCapture(Control& control) { m_capture = &control; }
     void releaseCapture(Control& control);
 
+    // A timer's countdown follows its period: restarted from zero, or stopped at 0.
+    void restartCountdown(Control& timer, int period);
+
     // Decoded pictures; a handle stays valid until the runtime ends.
     PictureHandle addPicture(QImage picture);
     const QImage* picture(PictureHandle handle) const;
@@ -83,12 +98,15 @@ private:
         ByteSet backgroundPicture; // a view of the pool
     };
     bool readForm(const WindowForm& form, const Bindings& bindings, Template& out) const;
+    void watchTimers(Window& window);
 
+    Platform& m_platform;
     std::span<const std::uint8_t> m_constantPool;
     std::map<WindowId, Template> m_templates;
     std::map<NativeHandle, Control*> m_units;
     std::vector<Window*> m_windows;
     std::vector<std::unique_ptr<QImage>> m_pictures;
+    std::map<NativeHandle, std::unique_ptr<Countdown>> m_countdowns;
     Control* m_capture = nullptr;
     ExitRoutine m_exitRoutine = nullptr;
     NativeHandle m_nextHandle = 0x00010010;

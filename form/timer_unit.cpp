@@ -1,7 +1,5 @@
 #include "form/timer_unit.h"
 
-#include "form/runtime.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -10,8 +8,6 @@ namespace form {
 TimerUnit::TimerUnit(Runtime& runtime, WindowId window, const ControlForm& form, QObject* parent)
     : QObject(parent), Control(runtime, window, form.unitId, Kind::Timer)
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Control::runtime().raise(*this, event::periodic); });
     setPeriod(form.timerPeriod);
 }
 
@@ -37,11 +33,11 @@ void TimerUnit::setPeriod(std::int64_t period)
     if (stored == m_period)
         return;
     m_period = stored;
-    m_timer.stop();
-    if (m_period > 0) {
-        m_timer.start(m_period);
+    if (m_period > 0)
         ++m_countdownsStarted;
-    }
+    // The write takes effect before it returns.
+    if (m_periodListener)
+        m_periodListener(m_period);
 }
 
 } // namespace form

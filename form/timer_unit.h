@@ -1,11 +1,14 @@
 // Timer: raises its periodic event from the message loop every `period`
-// milliseconds while the period is above 0. It has no window of its own.
+// milliseconds while the period is above 0. It has no window of its own; it
+// keeps the period and reports each restart, and the runtime runs the
+// countdown on the platform's clock.
 #pragma once
 
 #include "form/control.h"
 
 #include <QObject>
-#include <QTimer>
+
+#include <functional>
 
 namespace form {
 
@@ -18,16 +21,18 @@ public:
     bool writeProperty(int index, std::int64_t value) override;
 
     int period() const { return m_period; }
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_period > 0; }
     // How many times a countdown has been started from zero.
     int countdownsStarted() const { return m_countdownsStarted; }
+    // Told the new period whenever the countdown stops or starts afresh.
+    void setPeriodListener(std::function<void(int period)> listener) { m_periodListener = std::move(listener); }
 
 private:
     // Negative stores 0; the same value again leaves a running countdown
     // alone; any other value stops the timer and, above 0, starts it afresh.
     void setPeriod(std::int64_t period);
 
-    QTimer m_timer;
+    std::function<void(int)> m_periodListener;
     int m_period = 0;
     int m_countdownsStarted = 0;
 };

@@ -10,6 +10,7 @@
 #include "form/runtime.h"
 #include "form/window.h"
 #include "tests/form/test_form.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/headless.h"
 #include "tests/support/pictures.h"
 
@@ -54,7 +55,8 @@ protected:
         form::writePictureProperty(testWindow, testPicBtn, normalPicture, file);
     }
 
-    form::Runtime runtime;
+    FakePlatform platform;
+    form::Runtime runtime {platform};
     form::Window* window = nullptr;
 };
 
@@ -359,7 +361,8 @@ TEST_F(ControlsTest, WindowPaintsTheHiddenPictureStretched)
 
 TEST(WindowBackground, GreenWhenThePictureCannotBeDecoded)
 {
-    form::Runtime runtime;
+    FakePlatform platform;
+    form::Runtime runtime {platform};
     const form::WindowForm* forms[] = {&testForm()};
     static const form::ResourceEntry resources[] = {{"background", undecodablePicture()}};
     const form::Bindings bindings {testBindings().handlers, resources};

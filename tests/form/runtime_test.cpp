@@ -3,14 +3,15 @@
 #include "form/fatal_error.h"
 #include "form/operations.h"
 #include "form/pic_btn.h"
+#include "form/qt_platform.h"
 #include "form/runtime.h"
 #include "form/timer_unit.h"
 #include "form/window.h"
 #include "tests/form/test_form.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/headless.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -39,7 +40,8 @@ protected:
 
     form::TimerUnit& timer() { return *dynamic_cast<form::TimerUnit*>(runtime.unit(testWindow, testTimer)); }
 
-    form::Runtime runtime;
+    FakePlatform platform;
+    form::Runtime runtime {platform};
 };
 
 TEST_F(RuntimeTest, CreatedEventRunsOnceAfterEveryControlExists)
@@ -119,23 +121,30 @@ TEST_F(RuntimeTest, TimerPeriodWrites)
     EXPECT_EQ(timer().countdownsStarted(), 2);
     EXPECT_TRUE(timer().isRunning());
 
+    EXPECT_EQ(platform.runningCountdowns(), 1u);
+
     form::writeProperty(testWindow, testTimer, timerPeriod, 0);
     EXPECT_FALSE(timer().isRunning());
+    EXPECT_EQ(platform.runningCountdowns(), 0u);
 }
 
 TEST_F(RuntimeTest, TimerTicksFromTheMessageLoopOnlyOnceStarted)
 {
     load();
-    QCoreApplication::processEvents();
+    platform.advance(60000);
     EXPECT_TRUE(calls().size() == 1); // only "created": a stopped timer never ticks
-    form::writeProperty(testWindow, testTimer, timerPeriod, 1);
+    form::writeProperty(testWindow, testTimer, timerPeriod, 100);
     // The tick comes from the loop, never from inside the write.
     EXPECT_EQ(handlerNames().back(), "created");
-    QElapsedTimer deadline;
-    deadline.start();
-    while (handlerNames().back() != "tick" && deadline.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    platform.advance(99);
+    EXPECT_EQ(handlerNames().back(), "created");
+    platform.advance(1);
     EXPECT_EQ(handlerNames().back(), "tick");
+    // Periodic, and a rewrite of the same period does not restart the count.
+    platform.advance(50);
+    form::writeProperty(testWindow, testTimer, timerPeriod, 100);
+    platform.advance(50);
+    EXPECT_EQ(handlerNames(), (std::vector<std::string> {"created", "tick", "tick"}));
 }
 
 TEST_F(RuntimeTest, BoundHandlerRunsBeforeTheControlsOwnHandling)
@@ -303,24 +312,37 @@ TEST_F(RuntimeTest, PictureButtonThatLostItsReleaseLetsGoOfTheCapture)
     EXPECT_EQ(picBtn->state(), form::PicBtn::State::Normal);
 }
 
-TEST_F(RuntimeTest, MessageBoxStaysInFrontOfTheWindowWithoutAnOwner)
+TEST_F(RuntimeTest, MessageBoxIsKeptInFrontOfTheProgramsWindow)
+{
+    EXPECT_EQ(form::messageBox("text", "title", 0), 1) << "shown even before any window exists";
+    form::Window* window = load(true);
+    EXPECT_EQ(form::messageBox("\xc4\xe3\xba\xc3", "title", 0), 1);
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].front, nullptr);
+    EXPECT_EQ(platform.boxes[1].text, QStringLiteral("你好"));
+    EXPECT_EQ(platform.boxes[1].front, window->windowHandle());
+}
+
+TEST_F(RuntimeTest, QtMessageBoxStaysInFrontOfTheWindowWithoutAnOwner)
 {
     form::Window* window = load(true);
-    const auto previous = form::setMessageBoxPresenter({});
+    form::QtPlatform qt;
     QWidget* shown = nullptr;
+    QWidget* owner = nullptr;
     QWindow* transientParent = nullptr;
     Qt::WindowModality modality = Qt::NonModal;
     QTimer::singleShot(0, [&] {
         shown = QApplication::activeModalWidget();
         if (!shown)
             return;
+        owner = shown->parentWidget();
         transientParent = shown->windowHandle()->transientParent();
         modality = shown->windowModality();
         shown->close();
     });
-    EXPECT_EQ(form::messageBox("text", "title", 0), 1);
-    form::setMessageBoxPresenter(previous);
+    qt.showMessageBox("text", "title", window->windowHandle());
     ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(transientParent, window->windowHandle());
     EXPECT_EQ(modality, Qt::ApplicationModal);
 }
@@ -391,15 +413,8 @@ TEST_F(RuntimeTest, NothingIsRaisedAfterShutdown)
     EXPECT_EQ(handlerNames(), std::vector<std::string> {"created"});
 }
 
-// Fatal errors end the process; they run in a child process.
-void reportBoxOnStderr()
-{
-    form::setFatalErrorHooks({[](const std::string& title, const std::string& text) {
-                                  std::fprintf(stderr, "[%s] %s", title.c_str(), text.c_str());
-                              },
-                              {}});
-}
-
+// Fatal errors end the process; they run in a child process, and the fake
+// platform prints the box on stderr.
 using RuntimeDeathTest = RuntimeTest;
 
 TEST_F(RuntimeDeathTest, UnreadableFormIsFatal)
@@ -410,7 +425,6 @@ TEST_F(RuntimeDeathTest, UnreadableFormIsFatal)
     const form::WindowForm* forms[] = {&broken};
     EXPECT_EXIT(
         {
-            reportBoxOnStderr();
             runtime.setExitRoutine([] { std::fprintf(stderr, "exit routine ran"); });
             runtime.initialise(forms, testBindings(), assets::constantPool());
         },
@@ -422,7 +436,6 @@ TEST_F(RuntimeDeathTest, MissingStartWindowIsFatal)
 {
     EXPECT_EXIT(
         {
-            reportBoxOnStderr();
             runtime.loadWindow(0x12345678);
         },
         ::testing::ExitedWithCode(255), "错误信息：载入启动窗口失败\r\n$");
@@ -432,8 +445,7 @@ TEST_F(RuntimeDeathTest, ExhaustedMemoryIsReportedWithTheByteCount)
 {
     EXPECT_EXIT(
         {
-            reportBoxOnStderr();
-            form::ByteSet::allocate(std::size_t(3) << 30);
+            runtime.runAsHandler([] { form::ByteSet::allocate(std::size_t(3) << 30); });
         },
         ::testing::ExitedWithCode(255), "错误信息：分配 3221225472 字节内存失败!\r\n$");
 }
@@ -443,14 +455,13 @@ TEST_F(RuntimeDeathTest, NoHandlerRunsAfterAFatalError)
     EXPECT_EXIT(
         {
             form::Window* window = load();
-            form::setFatalErrorHooks({[window](const std::string&, const std::string&) {
-                                          // While the box is open, input must not reach the handlers.
-                                          PointerDriver(*window).click({150, 150});
-                                          std::fprintf(stderr, "calls=%zu", calls().size());
-                                      },
-                                      {}});
+            platform.whileFatalBoxIsOpen = [window] {
+                // While the box is open, input must not reach the handlers.
+                PointerDriver(*window).click({150, 150});
+                std::fprintf(stderr, "calls=%zu", calls().size());
+            };
             runtime.setExitRoutine([] { std::fprintf(stderr, " exit routine ran"); });
-            form::fatalError("x");
+            runtime.fatalError("x");
         },
         ::testing::ExitedWithCode(255), "calls=1$");
 }

@@ -14,6 +14,7 @@
 #include "form/window.h"
 #include "reveal/handlers.h"
 #include "reveal/state.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/headless.h"
 
 #include <QPointer>
@@ -73,7 +74,8 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
 
     const std::size_t liveAtStart = form::liveByteSetCount();
     {
-        form::Runtime runtime;
+        testing_support::FakePlatform platform;
+        form::Runtime runtime {platform};
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
@@ -81,11 +83,10 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         QPointer<form::Window> alive(window);
         testing_support::PointerDriver input(*window);
         // A box opened mid-stroke may take the release with it.
-        const auto previousPresenter = form::setMessageBoxPresenter([&](const QString&, const QString&, int) {
+        platform.whileBoxIsOpen = [&] {
             if (storm.chance(50))
                 input.loseRelease();
-            return 1;
-        });
+        };
         auto* picBtn = dynamic_cast<form::PicBtn*>(runtime.unit(windowId, pictureButton));
         form::Control* timer = runtime.unit(windowId, hintTimer);
         auto* canvasPanel = dynamic_cast<form::DrawPanel*>(runtime.unit(windowId, canvas));
@@ -161,7 +162,6 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         }
         EXPECT_GT(revealed, events / 20);
         EXPECT_GT(smearing, events / 20);
-        form::setMessageBoxPresenter(previousPresenter);
         runtime.shutdown();
     }
     EXPECT_EQ(form::liveByteSetCount(), liveAtStart);

@@ -12,10 +12,10 @@
 #include "form/window.h"
 #include "reveal/handlers.h"
 #include "reveal/state.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/headless.h"
 #include "tests/support/pictures.h"
 
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPushButton>
 
@@ -27,6 +27,7 @@ namespace {
 
 using namespace form::start;
 using testing_support::isBlack;
+using testing_support::FakePlatform;
 using testing_support::PointerDriver;
 
 enum class Layer { Canvas, PictureButton };
@@ -39,12 +40,6 @@ protected:
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
-        previousPresenter = form::setMessageBoxPresenter([this](const QString& text, const QString& title, int flags) {
-            boxes.push_back({text, title, flags});
-            if (whileBoxIsOpen)
-                whileBoxIsOpen();
-            return 1;
-        });
         window = runtime.loadWindow(windowId, false);
         pointer = std::make_unique<PointerDriver>(*window);
         cover = canvas().image().copy();
@@ -54,7 +49,6 @@ protected:
     {
         runtime.shutdown();
         EXPECT_EQ(form::liveByteSetCount(), liveAtStart) << "a snapshot outlived the exit routine";
-        form::setMessageBoxPresenter(std::move(previousPresenter));
         reveal::isSmearing = 0;
         reveal::canvasWindowHandle = 0;
         reveal::coverPictureHandle = 0;
@@ -79,18 +73,12 @@ protected:
         button->click();
     }
 
-    struct Box {
-        QString text, title;
-        int flags;
-    };
-
-    form::Runtime runtime;
+    FakePlatform platform;
+    form::Runtime runtime {platform};
     form::Window* window = nullptr;
     std::unique_ptr<PointerDriver> pointer;
     QImage cover;
-    std::vector<Box> boxes;
-    std::function<void()> whileBoxIsOpen;
-    form::MessageBoxPresenter previousPresenter;
+    std::vector<FakePlatform::Box>& boxes = platform.boxes;
     std::size_t liveAtStart = 0;
 };
 
@@ -210,7 +198,7 @@ TEST_F(RevealTest, ReleaseOutsideTheWindowEndsTheStroke)
 // The stroke ends at the next input, and nothing is stamped with the button up.
 TEST_F(RevealTest, ReleaseTakenByTheHintBoxEndsTheStroke)
 {
-    whileBoxIsOpen = [this] { pointer->loseRelease(); };
+    platform.whileBoxIsOpen = [this] { pointer->loseRelease(); };
     pointer->press({100, 200});
     pointer->move({120, 200});
     runtime.raise(*runtime.unit(windowId, hintTimer), form::event::periodic);
@@ -318,21 +306,19 @@ TEST_F(RevealTest, HintShowsOnceWithThePoolsTexts)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("按住鼠标左键涂一涂，有惊喜"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("Marnothmarnoth.example"));
-    EXPECT_EQ(boxes[0].flags, 0);
+    EXPECT_EQ(boxes[0].front, window->windowHandle()) << "in front of the start window";
     EXPECT_FALSE(timer->isRunning());
     EXPECT_EQ(timer->period(), 0);
 }
 
 TEST_F(RevealTest, HintArrivesFromTheMessageLoop)
 {
+    platform.advance(499);
     EXPECT_TRUE(boxes.empty());
-    QElapsedTimer deadline;
-    deadline.start();
-    while (boxes.empty() && deadline.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    platform.advance(1);
     ASSERT_EQ(boxes.size(), 1u);
     // Stopped for good: no second box however long the loop runs on.
-    QCoreApplication::processEvents();
+    platform.advance(60000);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(dynamic_cast<form::TimerUnit*>(runtime.unit(windowId, hintTimer))->isRunning());
 }
