@@ -1,0 +1,47 @@
+// Bytes assigned to the picture button as a BMP, down the path the button
+// takes: its rows are copied into the button's own buffer and scanned for
+// the shape in the same pass. The copy must equal the source and the shape
+// must equal a plain scan's, for black and for another transparent colour.
+#include "form/bmp_codec.h"
+#include "form/shape.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace {
+
+void checkCopyAndScan(const form::BitmapView& rows, form::Colour transparent)
+{
+    const std::size_t rowBytes = std::size_t(form::bmpStride(rows.width));
+    std::vector<std::uint8_t> buffer(rowBytes * std::size_t(rows.height));
+    // The same row order as the source: bottom-up rows keep a negative stride.
+    const bool bottomUp = rows.stride < 0;
+    std::uint8_t* top = bottomUp ? buffer.data() + rowBytes * std::size_t(rows.height - 1) : buffer.data();
+    const std::ptrdiff_t stride = bottomUp ? -std::ptrdiff_t(rowBytes) : std::ptrdiff_t(rowBytes);
+    const auto whileCopying = form::opaqueRectsWhileCopying(rows, {top, stride, rowBytes}, transparent);
+    if (whileCopying != form::opaqueRects(rows, transparent))
+        __builtin_trap();
+    const std::size_t pixelBytes = std::size_t(rows.width) * 3;
+    for (int y = 0; y < rows.height; ++y) {
+        if (std::memcmp(top + stride * y, rows.row(y), pixelBytes) != 0)
+            __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto rows = form::bmpPixels(std::span<const std::uint8_t>(data, size));
+    if (!rows)
+        return 0;
+    checkCopyAndScan(*rows, 0);
+    // A colour that occurs in the picture, so runs start and end everywhere.
+    const std::uint8_t* first = rows->row(0);
+    checkCopyAndScan(*rows, form::rgb(first[2], first[1], first[0]));
+    return 0;
+}
