@@ -1,7 +1,5 @@
 #include "form/control.h"
 
-#include "form/runtime.h"
-
 #include <QCursor>
 #include <QWidget>
 
@@ -18,24 +16,7 @@ Qt::CursorShape cursorShape(Pointer pointer)
 
 } // namespace
 
-Control::Control(Runtime& runtime, WindowId window, UnitId unit, Kind kind)
-    : m_runtime(runtime), m_window(window), m_unit(unit), m_kind(kind), m_handle(runtime.registerUnit(*this))
-{
-}
-
-Control::~Control()
-{
-    m_runtime.forgetUnit(*this);
-}
-
-const BoundHandler* Control::binding(int event) const
-{
-    for (const BoundHandler& bound : m_bindings) {
-        if (bound.event == event)
-            return &bound;
-    }
-    return nullptr;
-}
+Control::Control(WindowId window, UnitId unit, Kind kind) : m_window(window), m_unit(unit), m_kind(kind) {}
 
 std::optional<std::int64_t> Control::readProperty(int index)
 {

@@ -2,21 +2,18 @@
 // the common properties. Each kind is a Qt object that also is a Control.
 #pragma once
 
-#include "form/bindings.h"
 #include "form/byte_set.h"
 #include "form/form_definition.h"
 
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <vector>
 
 class QWidget;
 
 namespace form {
-
-class Runtime;
 
 using NativeHandle = std::int32_t;
 
@@ -66,23 +63,19 @@ struct PointerReply {
     bool clicked = false; // raise the control's click event
 };
 
-struct BoundHandler {
-    int event;
-    std::variant<PlainHandler, MouseHandler> handler;
-};
-
 class Control {
 public:
-    Control(Runtime& runtime, WindowId window, UnitId unit, Kind kind);
-    virtual ~Control();
+    Control(WindowId window, UnitId unit, Kind kind);
+    virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
     WindowId windowId() const { return m_window; }
     UnitId unitId() const { return m_unit; }
     Kind kind() const { return m_kind; }
+    // Given by the runtime when it takes the control in; 0 until then.
     NativeHandle nativeHandle() const { return m_handle; }
-    Runtime& runtime() const { return m_runtime; }
+    void setNativeHandle(NativeHandle handle) { m_handle = handle; }
 
     // The control's own window; null for kinds without one (the timer).
     virtual QWidget* widget() = 0;
@@ -100,17 +93,25 @@ public:
     // The control's own handling, after any bound handler has run.
     virtual PointerReply handlePointer(const PointerInput&) { return {}; }
 
-    void setBindings(std::vector<BoundHandler> bindings) { m_bindings = std::move(bindings); }
-    const BoundHandler* binding(int event) const;
+    // Where the control reports events that come from its own widget (a
+    // push button's click); the runtime raises them to the bound handlers.
+    using EventReporter = std::function<void(Control& control, int event)>;
+    void setEventReporter(EventReporter reporter) { m_reportEvent = std::move(reporter); }
+
+protected:
+    void report(int event)
+    {
+        if (m_reportEvent)
+            m_reportEvent(*this, event);
+    }
 
 private:
-    Runtime& m_runtime;
     WindowId m_window;
     UnitId m_unit;
     Kind m_kind;
-    NativeHandle m_handle;
+    NativeHandle m_handle = 0;
     std::int64_t m_tag = 0;
-    std::vector<BoundHandler> m_bindings;
+    EventReporter m_reportEvent;
 };
 
 } // namespace form

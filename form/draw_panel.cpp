@@ -31,9 +31,9 @@ QRect blit(QImage& target, const QImage& source, QPoint at)
 
 } // namespace
 
-DrawPanel::DrawPanel(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent)
+DrawPanel::DrawPanel(WindowId window, const ControlForm& form, QWidget* parent)
     : QWidget(parent)
-    , Control(runtime, window, form.unitId, Kind::DrawPanel)
+    , Control(window, form.unitId, Kind::DrawPanel)
     , m_background(form.background)
     , m_pen(form.penColour)
     , m_brush(form.brushColour)

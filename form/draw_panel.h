@@ -14,7 +14,7 @@ namespace form {
 
 class DrawPanel : public QWidget, public Control {
 public:
-    DrawPanel(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent);
+    DrawPanel(WindowId window, const ControlForm& form, QWidget* parent);
 
     QWidget* widget() override { return this; }
     std::optional<std::int64_t> readProperty(int index) override;

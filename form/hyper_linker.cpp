@@ -8,9 +8,9 @@
 
 namespace form {
 
-HyperLinker::HyperLinker(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent)
+HyperLinker::HyperLinker(WindowId window, const ControlForm& form, QWidget* parent)
     : QWidget(parent)
-    , Control(runtime, window, form.unitId, Kind::HyperLinker)
+    , Control(window, form.unitId, Kind::HyperLinker)
     , m_caption(QString::fromUtf8(form.caption.data(), qsizetype(form.caption.size())))
     , m_target(QString::fromUtf8(form.linkTarget.data(), qsizetype(form.linkTarget.size())))
 {

@@ -17,7 +17,7 @@ public:
     static constexpr Colour hoverColour = rgb(10, 36, 106);
     static constexpr Colour visitedColour = rgb(128, 0, 0);
 
-    HyperLinker(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent);
+    HyperLinker(WindowId window, const ControlForm& form, QWidget* parent);
 
     QWidget* widget() override { return this; }
     bool routesPointer() const override { return true; }

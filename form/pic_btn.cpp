@@ -38,8 +38,8 @@ void resizeOrFail(std::vector<std::uint8_t>& bytes, std::size_t size)
 
 } // namespace
 
-PicBtn::PicBtn(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent)
-    : QWidget(parent), Control(runtime, window, form.unitId, Kind::PicBtn), m_transparent(form.transparentColour)
+PicBtn::PicBtn(WindowId window, const ControlForm& form, QWidget* parent)
+    : QWidget(parent), Control(window, form.unitId, Kind::PicBtn), m_transparent(form.transparentColour)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(form.geometry.left, form.geometry.top, form.geometry.width, form.geometry.height);

@@ -20,7 +20,7 @@ class PicBtn : public QWidget, public Control {
 public:
     enum class State { Normal, Hover, Pressed };
 
-    PicBtn(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent);
+    PicBtn(WindowId window, const ControlForm& form, QWidget* parent);
 
     QWidget* widget() override { return this; }
     std::optional<std::int64_t> readProperty(int index) override;

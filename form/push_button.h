@@ -10,7 +10,7 @@ namespace form {
 
 class PushButton : public QPushButton, public Control {
 public:
-    PushButton(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent);
+    PushButton(WindowId window, const ControlForm& form, QWidget* parent);
     QWidget* widget() override { return this; }
 };
 

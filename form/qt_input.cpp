@@ -18,7 +18,7 @@ int keyState(Qt::KeyboardModifiers modifiers)
 }
 
 QtInputAdapter::QtInputAdapter(Runtime& runtime, Window& window)
-    : QObject(&window), m_window(window), m_router(runtime, window)
+    : QObject(&window), m_runtime(runtime), m_window(window), m_router(runtime, window)
 {
 }
 
@@ -44,7 +44,7 @@ bool QtInputAdapter::eventFilter(QObject* watched, QEvent* event)
         // The router tells double clicks apart itself; Qt's extra event is
         // only for the push button and the window.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const Control* target = m_window.runtime().capture();
+        const Control* target = m_runtime.capture();
         if (!target)
             target = m_window.controlAt(mouse->position().toPoint());
         return target && target->routesPointer();

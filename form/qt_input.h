@@ -19,6 +19,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Runtime& m_runtime;
     Window& m_window;
     PointerRouter m_router;
 };

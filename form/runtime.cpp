@@ -1,12 +1,12 @@
 #include "form/runtime.h"
 
 #include "form/fatal_error.h"
+#include "form/qt_input.h"
 #include "form/timer_unit.h"
 #include "form/window.h"
 
 #include <QApplication>
-#include <QMetaObject>
-#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -120,11 +120,8 @@ Window* Runtime::loadWindow(WindowId id, bool show)
 
     // Nothing is raised while the window and its controls come into being.
     m_dispatchEnabled = false;
-    auto* window = new Window(*this, *form.form, form.controlBindings,
-                              ByteSet::fromConstantPool(m_constantPool, form.backgroundPicture.block()));
-    window->setBindings(form.windowBindings);
-    m_windows.push_back(window);
-    watchTimers(*window);
+    auto* window = new Window(*form.form, ByteSet::fromConstantPool(m_constantPool, form.backgroundPicture.block()));
+    takeIn(*window, form);
     m_dispatchEnabled = !m_shutDown;
 
     raise(*window, event::created);
@@ -204,7 +201,7 @@ void Runtime::raise(Control& control, int event)
 {
     if (!m_dispatchEnabled)
         return;
-    if (const BoundHandler* bound = control.binding(event)) {
+    if (const BoundHandler* bound = binding(control, event)) {
         if (const auto* handler = std::get_if<PlainHandler>(&bound->handler))
             runAsHandler(*handler);
     }
@@ -214,7 +211,7 @@ void Runtime::raiseMouse(Control& control, int event, QPoint position, int keys)
 {
     if (!m_dispatchEnabled)
         return;
-    if (const BoundHandler* bound = control.binding(event)) {
+    if (const BoundHandler* bound = binding(control, event)) {
         if (const auto* handler = std::get_if<MouseHandler>(&bound->handler))
             runAsHandler([&] { (*handler)(position.x(), position.y(), keys); });
     }
@@ -235,19 +232,53 @@ Control* Runtime::unitByHandle(NativeHandle handle) const
     return found == m_units.end() ? nullptr : found->second;
 }
 
-NativeHandle Runtime::registerUnit(Control& control)
+void Runtime::takeIn(Window& window, const Template& form)
 {
-    const NativeHandle handle = m_nextHandle++;
-    m_units.emplace(handle, &control);
-    return handle;
+    const auto take = [this](Control& unit, const std::vector<BoundHandler>& bindings) {
+        const NativeHandle handle = m_nextHandle++;
+        unit.setNativeHandle(handle);
+        m_units.emplace(handle, &unit);
+        m_bindings.emplace(handle, bindings);
+        unit.setEventReporter([this](Control& from, int event) { raise(from, event); });
+    };
+    take(window, form.windowBindings);
+    for (std::size_t i = 0; i < window.controls().size(); ++i)
+        take(*window.controls()[i], form.controlBindings.at(i));
+    m_windows.push_back(&window);
+    window.setClosingListener([this](Window& closing) { forget(closing); });
+    // The window's input comes through the runtime's own input layer.
+    window.windowHandle()->installEventFilter(new QtInputAdapter(*this, window));
+    watchTimers(window);
 }
 
-void Runtime::forgetUnit(Control& control)
+void Runtime::forget(Window& window)
 {
-    m_units.erase(control.nativeHandle());
-    m_countdowns.erase(control.nativeHandle());
-    if (m_capture == &control)
-        m_capture = nullptr;
+    std::vector<Control*> units = window.controls();
+    units.push_back(&window);
+    for (Control* unit : units) {
+        const NativeHandle handle = unit->nativeHandle();
+        m_units.erase(handle);
+        m_bindings.erase(handle);
+        m_countdowns.erase(handle);
+        if (m_capture == unit)
+            m_capture = nullptr;
+    }
+    std::erase(m_windows, &window);
+    // The last window gone ends the loop, as a quit message would.
+    if (m_windows.empty() && m_loopRunning)
+        QApplication::exit(0);
+}
+
+const BoundHandler* Runtime::binding(const Control& control, int event) const
+{
+    const auto found = m_bindings.find(control.nativeHandle());
+    if (found == m_bindings.end())
+        return nullptr;
+    for (const BoundHandler& bound : found->second) {
+        if (bound.event == event)
+            return &bound;
+    }
+    return nullptr;
 }
 
 Window* Runtime::window(WindowId id) const
@@ -272,14 +303,6 @@ Control* Runtime::controlAt(WindowId id, QPoint windowPos) const
 {
     const Window* w = window(id);
     return w ? w->controlAt(windowPos) : nullptr;
-}
-
-void Runtime::windowDestroyed(Window& window)
-{
-    std::erase(m_windows, &window);
-    // The last window gone ends the loop, as a quit message would.
-    if (m_windows.empty() && m_loopRunning)
-        QApplication::exit(0);
 }
 
 void Runtime::releaseCapture(Control& control)

@@ -26,6 +26,12 @@ namespace form {
 class Window;
 
 using PictureHandle = std::int32_t;
+
+// A program's handler bound to one event of a unit.
+struct BoundHandler {
+    int event;
+    std::variant<PlainHandler, MouseHandler> handler;
+};
 using ExitRoutine = void (*)();
 
 class Runtime {
@@ -68,15 +74,12 @@ public:
     // Units.
     Control* unit(WindowId window, UnitId unit) const;
     Control* unitByHandle(NativeHandle handle) const;
-    NativeHandle registerUnit(Control& control);
-    void forgetUnit(Control& control);
     Window* window(WindowId id) const;
     // The window a box should stay in front of: the active one of ours, or
     // else the newest. Null when no window is alive.
     Window* frontWindow() const;
     // The topmost visible control of a window under a point of its client area.
     Control* controlAt(WindowId window, QPoint windowPos) const;
-    void windowDestroyed(Window& window);
 
     // Pointer capture: at most one control receives every pointer input.
     Control* capture() const { return m_capture; }
@@ -98,12 +101,18 @@ private:
         ByteSet backgroundPicture; // a view of the pool
     };
     bool readForm(const WindowForm& form, const Bindings& bindings, Template& out) const;
+    // Gives the window and its controls their handles and bindings, and
+    // listens to what they report.
+    void takeIn(Window& window, const Template& form);
     void watchTimers(Window& window);
+    void forget(Window& window);
+    const BoundHandler* binding(const Control& control, int event) const;
 
     Platform& m_platform;
     std::span<const std::uint8_t> m_constantPool;
     std::map<WindowId, Template> m_templates;
     std::map<NativeHandle, Control*> m_units;
+    std::map<NativeHandle, std::vector<BoundHandler>> m_bindings;
     std::vector<Window*> m_windows;
     std::vector<std::unique_ptr<QImage>> m_pictures;
     std::map<NativeHandle, std::unique_ptr<Countdown>> m_countdowns;

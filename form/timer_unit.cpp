@@ -5,8 +5,8 @@
 
 namespace form {
 
-TimerUnit::TimerUnit(Runtime& runtime, WindowId window, const ControlForm& form, QObject* parent)
-    : QObject(parent), Control(runtime, window, form.unitId, Kind::Timer)
+TimerUnit::TimerUnit(WindowId window, const ControlForm& form, QObject* parent)
+    : QObject(parent), Control(window, form.unitId, Kind::Timer)
 {
     setPeriod(form.timerPeriod);
 }

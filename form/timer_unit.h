@@ -14,7 +14,7 @@ namespace form {
 
 class TimerUnit : public QObject, public Control {
 public:
-    TimerUnit(Runtime& runtime, WindowId window, const ControlForm& form, QObject* parent);
+    TimerUnit(WindowId window, const ControlForm& form, QObject* parent);
 
     QWidget* widget() override { return nullptr; }
     std::optional<std::int64_t> readProperty(int index) override;

@@ -5,8 +5,6 @@
 #include "form/pic_btn.h"
 #include "form/picture.h"
 #include "form/push_button.h"
-#include "form/qt_input.h"
-#include "form/runtime.h"
 #include "form/timer_unit.h"
 
 #include <QApplication>
@@ -30,19 +28,19 @@ QFont defaultGuiFont()
     return font;
 }
 
-Control* createControl(Runtime& runtime, WindowId window, const ControlForm& form, QWidget* parent)
+Control* createControl(WindowId window, const ControlForm& form, QWidget* parent)
 {
     switch (form.kind) {
     case Kind::DrawPanel:
-        return new DrawPanel(runtime, window, form, parent);
+        return new DrawPanel(window, form, parent);
     case Kind::PicBtn:
-        return new PicBtn(runtime, window, form, parent);
+        return new PicBtn(window, form, parent);
     case Kind::Button:
-        return new PushButton(runtime, window, form, parent);
+        return new PushButton(window, form, parent);
     case Kind::HyperLinker:
-        return new HyperLinker(runtime, window, form, parent);
+        return new HyperLinker(window, form, parent);
     case Kind::Timer:
-        return new TimerUnit(runtime, window, form, parent);
+        return new TimerUnit(window, form, parent);
     case Kind::Window:
         break;
     }
@@ -51,11 +49,10 @@ Control* createControl(Runtime& runtime, WindowId window, const ControlForm& for
 
 } // namespace
 
-Window::Window(Runtime& runtime, const WindowForm& form, const std::vector<std::vector<BoundHandler>>& controlBindings,
-               ByteSet backgroundPicture)
+Window::Window(const WindowForm& form, ByteSet backgroundPicture)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
-    , Control(runtime, form.windowId, form.unitId, Kind::Window)
+    , Control(form.windowId, form.unitId, Kind::Window)
     , m_form(form)
     , m_backgroundBytes(std::move(backgroundPicture))
 {
@@ -70,9 +67,7 @@ Window::Window(Runtime& runtime, const WindowForm& form, const std::vector<std::
         move(centredPosition(screen->geometry().size(), outerSize()));
 
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
-        Control* control = createControl(runtime, form.windowId, form.controls[i], this);
-        if (i < controlBindings.size())
-            control->setBindings(controlBindings[i]);
+        Control* control = createControl(form.windowId, form.controls[i], this);
         if (QWidget* w = control->widget()) {
             w->setVisible(form.controls[i].visible);
             w->setCursor(form.controls[i].pointer == Pointer::PointingHand ? Qt::PointingHandCursor
@@ -88,17 +83,17 @@ Window::Window(Runtime& runtime, const WindowForm& form, const std::vector<std::
 
     create();
     fitFrame();
-    m_input = new QtInputAdapter(runtime, *this);
-    windowHandle()->installEventFilter(m_input);
 }
 
 Window::~Window()
 {
-    // Children go first, while the runtime can still tell them apart.
+    // The listener still sees every control; then children go before the
+    // QWidget part, whose teardown may send them events.
+    if (m_closing)
+        m_closing(*this);
     for (Control* control : m_controls)
         delete control;
     m_controls.clear();
-    runtime().windowDestroyed(*this);
 }
 
 QPoint Window::centredPosition(QSize screen, QSize outer)

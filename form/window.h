@@ -10,17 +10,15 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace form {
 
-class QtInputAdapter;
-
 class Window : public QWidget, public Control {
 public:
-    Window(Runtime& runtime, const WindowForm& form, const std::vector<std::vector<BoundHandler>>& controlBindings,
-           ByteSet backgroundPicture);
+    Window(const WindowForm& form, ByteSet backgroundPicture);
     ~Window() override;
 
     QWidget* widget() override { return this; }
@@ -29,6 +27,8 @@ public:
 
     const WindowForm& form() const { return m_form; }
     const std::vector<Control*>& controls() const { return m_controls; }
+    // Told first thing when the window goes, while its controls still exist.
+    void setClosingListener(std::function<void(Window&)> listener) { m_closing = std::move(listener); }
     // The topmost visible control whose shape holds the point; null when the
     // point is on the window itself.
     Control* controlAt(QPoint windowPos) const;
@@ -55,7 +55,7 @@ private:
     ByteSet m_backgroundBytes;
     std::optional<QImage> m_background;
     bool m_backgroundDecoded = false;
-    QtInputAdapter* m_input = nullptr;
+    std::function<void(Window&)> m_closing;
 };
 
 } // namespace form
