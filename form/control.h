@@ -29,13 +29,9 @@ inline constexpr int disabled = 6;
 inline constexpr int cursor = 7;
 inline constexpr int timerPeriod = 8;       // Timer
 inline constexpr int canvasBackground = 9;  // DrawPanel
-inline constexpr int canvasPicture = 10;    // DrawPanel, bytes
 inline constexpr int penColour = 17;        // DrawPanel
 inline constexpr int brushColour = 19;      // DrawPanel
 inline constexpr int normalPicture = 10;    // PicBtn, bytes
-inline constexpr int hoverPicture = 11;     // PicBtn, bytes
-inline constexpr int pressedPicture = 12;   // PicBtn, bytes
-inline constexpr int disabledPicture = 13;  // PicBtn, bytes
 inline constexpr int transparentColour = 14; // PicBtn
 } // namespace property
 

@@ -47,8 +47,6 @@ void DrawPanel::startFreshImage()
 {
     m_image = QImage(std::max(width(), 1), std::max(height(), 1), pictureFormat);
     m_image.fill(backgroundQColor(m_background));
-    if (!m_backgroundPicture.isNull())
-        blit(m_image, m_backgroundPicture, {0, 0});
     update();
 }
 
@@ -85,19 +83,6 @@ bool DrawPanel::writeProperty(int index, std::int64_t value)
     default:
         return Control::writeProperty(index, value);
     }
-}
-
-bool DrawPanel::writeBytesProperty(int index, const ByteSet& bytes)
-{
-    if (index != property::canvasPicture)
-        return false;
-    if (bytes.data().size() == m_backgroundPictureBytes.data().size()
-        && std::equal(bytes.data().begin(), bytes.data().end(), m_backgroundPictureBytes.data().begin()))
-        return true;
-    m_backgroundPictureBytes = bytes.isNull() ? ByteSet() : ByteSet::copyOf(bytes.data());
-    m_backgroundPicture = decodePicture(bytes.data()).value_or(QImage());
-    startFreshImage();
-    return true;
 }
 
 PointerReply DrawPanel::handlePointer(const PointerInput& input)

@@ -19,7 +19,6 @@ public:
     QWidget* widget() override { return this; }
     std::optional<std::int64_t> readProperty(int index) override;
     bool writeProperty(int index, std::int64_t value) override;
-    bool writeBytesProperty(int index, const ByteSet& bytes) override;
     bool routesPointer() const override { return true; }
     PointerReply handlePointer(const PointerInput& input) override;
 
@@ -43,8 +42,6 @@ private:
 
     QImage m_image;
     Colour m_background;
-    ByteSet m_backgroundPictureBytes;
-    QImage m_backgroundPicture;
     Colour m_pen;
     Colour m_brush;
 };

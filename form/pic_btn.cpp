@@ -5,7 +5,6 @@
 #include "form/picture.h"
 #include "form/shape.h"
 
-#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -57,7 +56,6 @@ bool PicBtn::writeProperty(int index, std::int64_t value)
     if (index == property::transparentColour) {
         if (Colour(value) != m_transparent) {
             m_transparent = Colour(value);
-            m_shapeSource = nullptr;
             rebuildShape();
         }
         return true;
@@ -67,75 +65,52 @@ bool PicBtn::writeProperty(int index, std::int64_t value)
 
 bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
 {
-    if (index < property::normalPicture || index > property::disabledPicture)
+    if (index != property::normalPicture)
         return false;
-    Picture& picture = m_pictures[index - property::normalPicture];
     const std::span<const std::uint8_t> data = bytes.data();
-    picture.decoded = QImage();
-    picture.pixels = {};
-    m_shapeSource = nullptr;
+    m_picture.decoded = QImage();
+    m_picture.pixels = {};
     if (const std::optional<BitmapView> rows = bmpPixels(data))
-        takeBmp(picture, data, *rows);
+        takeBmp(data, *rows);
     else
-        takeOtherPicture(picture, data);
-    rebuildShape();
+        takeOtherPicture(data);
     update();
     return true;
 }
 
-void PicBtn::takeBmp(Picture& picture, std::span<const std::uint8_t> file, const BitmapView& rows)
+void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows)
 {
     // Snapshots arrive again and again at the same size, so the vector's
     // storage is reused rather than allocated per move.
-    resizeOrFail(picture.bytes, file.size());
+    resizeOrFail(m_picture.bytes, file.size());
     const std::ptrdiff_t rowsStart = std::min(rows.row(0), rows.row(rows.height - 1)) - file.data();
     const std::size_t rowBytes = std::size_t(std::abs(rows.stride));
     const std::size_t rowsEnd = std::size_t(rowsStart) + rowBytes * std::size_t(rows.height);
-    std::memcpy(picture.bytes.data(), file.data(), std::size_t(rowsStart));
-    std::memcpy(picture.bytes.data() + rowsEnd, file.data() + rowsEnd, file.size() - rowsEnd);
-    std::uint8_t* top = picture.bytes.data() + (rows.top - file.data());
-    picture.pixels = {top, rows.stride, rows.width, rows.height};
+    std::memcpy(m_picture.bytes.data(), file.data(), std::size_t(rowsStart));
+    std::memcpy(m_picture.bytes.data() + rowsEnd, file.data() + rowsEnd, file.size() - rowsEnd);
+    std::uint8_t* top = m_picture.bytes.data() + (rows.top - file.data());
+    m_picture.pixels = {top, rows.stride, rows.width, rows.height};
 
-    // The rows of the picture the shape comes from are copied and scanned
-    // in one pass; any other picture's rows are simply copied.
-    if (current() == &picture && m_transparent != defaultColour) {
-        setShape(&picture, opaqueRectsWhileCopying(rows, {top, rows.stride, rowBytes}, m_transparent));
+    // With a transparent colour the rows are copied and scanned in one pass.
+    if (m_transparent != defaultColour) {
+        setShape(opaqueRectsWhileCopying(rows, {top, rows.stride, rowBytes}, m_transparent));
         return;
     }
-    std::memcpy(picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
+    std::memcpy(m_picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
+    rebuildShape();
 }
 
-void PicBtn::takeOtherPicture(Picture& picture, std::span<const std::uint8_t> file)
+void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
 {
     if (std::optional<QImage> decoded = decodePicture(file)) {
-        resizeOrFail(picture.bytes, file.size());
-        std::copy(file.begin(), file.end(), picture.bytes.begin());
-        picture.decoded = std::move(*decoded);
-        picture.pixels = BitmapView::of(picture.decoded);
+        resizeOrFail(m_picture.bytes, file.size());
+        std::copy(file.begin(), file.end(), m_picture.bytes.begin());
+        m_picture.decoded = std::move(*decoded);
+        m_picture.pixels = BitmapView::of(m_picture.decoded);
     } else {
-        picture.bytes.clear();
+        m_picture.bytes.clear();
     }
-}
-
-const PicBtn::Picture* PicBtn::current() const
-{
-    const auto pick = [this](Slot slot) -> const Picture* {
-        return m_pictures[slot].pixels.isNull() ? nullptr : &m_pictures[slot];
-    };
-    const Picture* chosen = nullptr;
-    if (!isEnabled())
-        chosen = pick(DisabledSlot);
-    else if (m_state == State::Pressed)
-        chosen = pick(PressedSlot);
-    else if (m_state == State::Hover)
-        chosen = pick(HoverSlot);
-    return chosen ? chosen : pick(NormalSlot);
-}
-
-BitmapView PicBtn::currentPicture() const
-{
-    const Picture* picture = current();
-    return picture ? picture->pixels : BitmapView {};
+    rebuildShape();
 }
 
 QImage PicBtn::currentImage() const
@@ -143,35 +118,19 @@ QImage PicBtn::currentImage() const
     return toImage(currentPicture());
 }
 
-void PicBtn::setState(State state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    rebuildShape();
-    update();
-}
-
 void PicBtn::rebuildShape()
 {
-    const Picture* picture = current();
-    // The shape depends only on the picture shown and the transparent colour;
-    // a state change that keeps the same picture keeps the same shape.
-    if (picture && m_shapeSource == picture)
-        return;
-    if (m_transparent == defaultColour || !picture) {
-        m_shapeSource = picture;
+    if (m_transparent == defaultColour || m_picture.pixels.isNull()) {
         m_fullShape = true;
         m_shape = QRegion();
         clearMask();
         return;
     }
-    setShape(picture, opaqueRects(picture->pixels, m_transparent));
+    setShape(opaqueRects(m_picture.pixels, m_transparent));
 }
 
-void PicBtn::setShape(const Picture* source, const std::vector<QRect>& opaque)
+void PicBtn::setShape(const std::vector<QRect>& opaque)
 {
-    m_shapeSource = source;
     m_fullShape = false;
     m_shape = regionFromBands(opaque);
     setMask(m_shape.isEmpty() ? nothingOfTheButton : m_shape);
@@ -193,23 +152,23 @@ PointerReply PicBtn::handlePointer(const PointerInput& input)
         // button, and the rest of the stroke must still come here.
         if (!isEnabled())
             break;
-        setState(State::Pressed);
+        m_state = State::Pressed;
         return {PointerReply::Capture::Take};
     case PointerInput::Type::Move:
         if (input.underPointer) {
-            setState(input.leftDown ? State::Pressed : State::Hover);
+            m_state = input.leftDown ? State::Pressed : State::Hover;
             return {PointerReply::Capture::Take};
         }
-        setState(State::Normal);
+        m_state = State::Normal;
         if (!input.leftDown)
             return {PointerReply::Capture::Release};
         break;
     case PointerInput::Type::Release:
-        setState(State::Normal);
+        m_state = State::Normal;
         return {PointerReply::Capture::Release, rect().contains(input.local)};
     case PointerInput::Type::LostRelease:
         // The button went up elsewhere: no click, just the end of the press.
-        setState(State::Normal);
+        m_state = State::Normal;
         return {PointerReply::Capture::Release};
     }
     return {};
@@ -219,19 +178,17 @@ void PicBtn::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
-    const QImage picture = currentImage();
-    if (!picture.isNull())
-        painter.drawImage(event->rect().topLeft(), picture, event->rect());
-}
-
-void PicBtn::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        m_shapeSource = nullptr;
-        rebuildShape();
-        update();
-    }
-    QWidget::changeEvent(event);
+    // Only the exposed part is copied out of the picture's rows: a BMP's
+    // bottom-up rows cannot be handed to the painter as they lie.
+    const BitmapView& pixels = m_picture.pixels;
+    const QRect shown = event->rect().intersected(QRect(0, 0, pixels.width, pixels.height));
+    if (pixels.isNull() || shown.isEmpty())
+        return;
+    QImage part(shown.size(), pictureFormat);
+    const std::size_t rowBytes = 3 * std::size_t(shown.width());
+    for (int y = 0; y < shown.height(); ++y)
+        std::memcpy(part.scanLine(y), pixels.row(shown.top() + y) + 3 * std::size_t(shown.left()), rowBytes);
+    painter.drawImage(shown.topLeft(), part);
 }
 
 } // namespace form

@@ -25,16 +25,18 @@ public:
     QWidget* widget() override { return this; }
     std::optional<std::int64_t> readProperty(int index) override;
     bool writeProperty(int index, std::int64_t value) override;
-    // The four pictures: the button keeps its own copy of the bytes and
-    // decodes them; an empty or undecodable ByteSet leaves no picture.
+    // The picture: the button keeps its own copy of the bytes and decodes
+    // them; an empty or undecodable ByteSet leaves no picture.
     bool writeBytesProperty(int index, const ByteSet& bytes) override;
     bool routesPointer() const override { return true; }
     bool shapeContains(QPoint local) const override;
     PointerReply handlePointer(const PointerInput& input) override;
 
+    // The visual state. With a single picture every state shows it, so the
+    // state changes neither what is painted nor the shape.
     State state() const { return m_state; }
-    // The pixels shown in the current state; null if no picture is set.
-    BitmapView currentPicture() const;
+    // The pixels shown; null if no picture is set.
+    BitmapView currentPicture() const { return m_picture.pixels; }
     // The same as a picture of its own, for painting and for looking at.
     QImage currentImage() const;
     // The shape: the whole rectangle when it is not cut out at all.
@@ -43,7 +45,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // The button's own copy of the bytes it was given, and their pixels. A
@@ -55,19 +56,15 @@ private:
         QImage decoded;
         BitmapView pixels;
     };
-    enum Slot { NormalSlot, HoverSlot, PressedSlot, DisabledSlot, SlotCount };
 
-    void setState(State state);
     void rebuildShape();
-    void setShape(const Picture* source, const std::vector<QRect>& opaque);
-    const Picture* current() const;
-    void takeBmp(Picture& picture, std::span<const std::uint8_t> file, const BitmapView& rows);
-    void takeOtherPicture(Picture& picture, std::span<const std::uint8_t> file);
+    void setShape(const std::vector<QRect>& opaque);
+    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows);
+    void takeOtherPicture(std::span<const std::uint8_t> file);
 
-    Picture m_pictures[SlotCount];
+    Picture m_picture;
     Colour m_transparent;
     State m_state = State::Normal;
-    const Picture* m_shapeSource = nullptr; // the picture the shape was built from
     bool m_fullShape = true;
     QRegion m_shape;
 };

@@ -10,9 +10,6 @@
 
 #include <algorithm>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace form {
 
@@ -50,14 +47,6 @@ bool bind(std::span<const EventBinding> events, const Bindings& bindings, std::v
 Runtime::Runtime(Platform& platform) : m_platform(platform)
 {
     currentRuntime = this;
-#if defined(__GLIBC__)
-    // Every move of a stroke allocates a snapshot of about 736 KB and frees
-    // the previous one. Left to its defaults glibc maps such blocks straight
-    // from the kernel, or trims them off the heap, and each move pays for
-    // fresh zeroed pages; kept in the heap, the freed block is simply reused.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-#endif
 }
 
 Runtime::~Runtime()

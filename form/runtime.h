@@ -66,7 +66,6 @@ public:
 
     // Dispatch. A handler that runs out of the runtime's memory ends in the
     // fatal error.
-    bool dispatchEnabled() const { return m_dispatchEnabled; }
     void runAsHandler(const std::function<void()>& call);
     void raise(Control& control, int event);
     void raiseMouse(Control& control, int event, QPoint position, int keys);

@@ -25,7 +25,6 @@ public:
     // Left, top, width and height are those of the outer (frame) rectangle.
     std::optional<std::int64_t> readProperty(int index) override;
 
-    const WindowForm& form() const { return m_form; }
     const std::vector<Control*>& controls() const { return m_controls; }
     // Told first thing when the window goes, while its controls still exist.
     void setClosingListener(std::function<void(Window&)> listener) { m_closing = std::move(listener); }
