@@ -2,6 +2,7 @@
 // snapshotted into a new ByteSet, the previous one freed, the new one copied,
 // decoded and cut into the picture button's shape. Run with ./dev bench.
 #include "assets/constant_pool.h"
+#include "bench/stroke_path.h"
 #include "form/bmp_codec.h"
 #include "form/operations.h"
 #include "form/pic_btn.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -58,22 +60,24 @@ private:
     form::Runtime m_runtime {m_platform};
 };
 
-// A zig-zag over the whole canvas, so discs pile up as in a real scribble.
-struct ZigZag {
-    int width, height;
-    int step = 0;
+// The scribble's path (bench/stroke_path.h) over a canvas `factor` times the
+// window's width and height: the same moves, spread over the larger picture.
+class ScaledPath {
+public:
+    explicit ScaledPath(int factor) : m_factor(factor), m_path(bench::pictureStrokePath()) {}
     QPoint next()
     {
-        const int across = width - 20;
-        const int x = 10 + (step * 7) % (2 * across);
-        const int y = 10 + (step / 40 * 9) % (height - 20);
-        ++step;
-        return {x <= across ? x : 2 * across - x, y};
+        const bench::PathPoint p = m_path.next();
+        return {p.x * m_factor, p.y * m_factor};
     }
+
+private:
+    int m_factor;
+    bench::StrokePath m_path;
 };
 
 // The pointer moves `moves` times along the path while a stroke is on.
-void smear(ZigZag& path, int moves)
+void smear(ScaledPath& path, int moves)
 {
     for (int i = 0; i < moves; ++i) {
         const QPoint p = path.next();
@@ -81,21 +85,58 @@ void smear(ZigZag& path, int moves)
     }
 }
 
+// The discs of `moves` moves, drawn where the move handler draws them but
+// without its snapshots: a long stroke's canvas in milliseconds. The next
+// real move brings the snapshot and the button's shape up to date.
+void stampDiscsOnly(ScaledPath& path, int moves)
+{
+    form::writeProperty(windowId, canvas, form::property::penColour, 0);
+    form::writeProperty(windowId, canvas, form::property::brushColour, 0);
+    const double radius = assets::discRadius();
+    for (int i = 0; i < moves; ++i) {
+        const QPoint p = path.next();
+        form::drawEllipse(windowId, canvas, int(std::lround(p.x() - radius)), int(std::lround(p.y() - radius)),
+                          int(std::lround(p.x() + radius)), int(std::lround(p.y() + radius)));
+    }
+}
+
+// How far into a stroke the timed moves start, and how many are timed before
+// the cover comes back. After 3000 moves the picture is a mix of cover and
+// black whose shape has thousands of rectangles, as through most of a real
+// scribble; the next 1500 keep it so.
+constexpr int historyMoves = 3000;
+constexpr int timedMovesPerCycle = 1500;
+
+// A fresh cover, then the same stroke history as every other cycle.
+ScaledPath startCycle(int factor)
+{
+    reveal::onReplayClicked();
+    reveal::isSmearing = 1;
+    ScaledPath path(factor);
+    stampDiscsOnly(path, historyMoves);
+    smear(path, 1);
+    return path;
+}
+
+std::int64_t shapeRects()
+{
+    return std::int64_t(form::opaqueRects(*form::decodeBmp(reveal::revealSnapshot.data()), 0).size());
+}
+
 void BM_SmearMove(benchmark::State& state)
 {
     Program program;
     const int factor = int(state.range(0));
     program.scale(factor);
-    ZigZag path {354 * factor, 692 * factor};
-    reveal::isSmearing = 1;
+    ScaledPath path = startCycle(factor);
+    state.counters["shape_rects_at_start"] = double(shapeRects());
     std::int64_t moves = 0;
     for (auto _ : state) {
         const QPoint p = path.next();
         reveal::onCanvasMouseMoved(p.x(), p.y(), 0);
-        // A fresh cover every few thousand moves, as a replay would give.
-        if (++moves % 4096 == 0) {
+        if (++moves % timedMovesPerCycle == 0) {
             state.PauseTiming();
-            reveal::onReplayClicked();
+            path = startCycle(factor);
             state.ResumeTiming();
         }
     }
@@ -107,9 +148,8 @@ BENCHMARK(BM_SmearMove)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 void BM_ShapeFromPicture(benchmark::State& state)
 {
     Program program;
-    reveal::isSmearing = 1;
-    ZigZag path {354, 692};
-    smear(path, 2000);
+    startCycle(1);
+    state.counters["shape_rects"] = double(shapeRects());
     const QImage picture = *form::decodeBmp(reveal::revealSnapshot.data());
     for (auto _ : state) {
         const QRegion shape = form::regionFromBands(form::opaqueRects(picture, 0));
@@ -150,7 +190,7 @@ void BM_LongStrokePeakMemory(benchmark::State& state)
     for (auto _ : state) {
         Program program;
         reveal::isSmearing = 1;
-        ZigZag path {354, 692};
+        ScaledPath path(1);
         smear(path, 1000);
         const std::int64_t early = peakResidentKiB();
         smear(path, 99000);

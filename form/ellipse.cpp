@@ -31,12 +31,41 @@ private:
     std::int64_t m_h;
 };
 
-void setPixel(QImage& picture, int x, int y, Colour colour)
+// The columns [begin, end) of row py that lie inside the ellipse. Inside is
+// symmetric about the centre and grows towards it, so the first inside
+// column is found by bisection and the last mirrors it.
+struct Span {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+};
+
+Span insideSpan(const EllipseTest& ellipse, std::int64_t width, std::int64_t py)
 {
-    uchar* p = picture.scanLine(y) + 3 * x;
-    p[0] = uchar(colour >> 16); // blue
-    p[1] = uchar(colour >> 8);  // green
-    p[2] = uchar(colour);       // red
+    const std::int64_t centre = (width - 1) / 2;
+    if (!ellipse.inside(centre, py))
+        return {};
+    std::int64_t low = 0;
+    std::int64_t high = centre;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (ellipse.inside(middle, py))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return {low, width - low};
+}
+
+void fill(std::uint8_t* row, std::int64_t begin, std::int64_t end, Colour colour)
+{
+    const auto blue = std::uint8_t(colour >> 16);
+    const auto green = std::uint8_t(colour >> 8);
+    const auto red = std::uint8_t(colour);
+    for (std::uint8_t* p = row + 3 * begin; p < row + 3 * end; p += 3) {
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+    }
 }
 
 } // namespace
@@ -58,19 +87,34 @@ QRect paintEllipse(QImage& picture, int left, int top, int right, int bottom, co
     if (clipLeft >= clipRight || clipTop >= clipBottom)
         return {};
 
-    const EllipseTest ellipse(x1 - x0, y1 - y0);
+    const std::int64_t width = x1 - x0;
+    const EllipseTest ellipse(width, y1 - y0);
+    std::uint8_t* bits = picture.bits();
+    const auto bytesPerLine = std::int64_t(picture.bytesPerLine());
+    Span above = insideSpan(ellipse, width, clipTop - y0 - 1);
+    Span here = insideSpan(ellipse, width, clipTop - y0);
     for (std::int64_t y = clipTop; y < clipBottom; ++y) {
-        const std::int64_t py = y - y0;
-        for (std::int64_t x = clipLeft; x < clipRight; ++x) {
-            const std::int64_t px = x - x0;
-            if (!ellipse.inside(px, py))
-                continue;
-            const bool edge = !ellipse.inside(px - 1, py) || !ellipse.inside(px + 1, py)
-                || !ellipse.inside(px, py - 1) || !ellipse.inside(px, py + 1);
-            const std::optional<Colour>& colour = edge && paint.pen ? paint.pen : paint.brush;
-            if (colour)
-                setPixel(picture, int(x), int(y), *colour);
+        const Span below = insideSpan(ellipse, width, y - y0 + 1);
+        // A pixel is on the outline when a neighbour lies outside: the ends
+        // of its row, and whatever sticks out past the row above or below.
+        const std::int64_t innerBegin = std::max({here.begin + 1, above.begin, below.begin});
+        const std::int64_t innerEnd = std::min({here.end - 1, above.end, below.end});
+        const auto paintColumns = [&](std::int64_t begin, std::int64_t end, const std::optional<Colour>& colour) {
+            begin = std::max(begin + x0, clipLeft);
+            end = std::min(end + x0, clipRight);
+            if (colour && begin < end)
+                fill(bits + y * bytesPerLine, begin, end, *colour);
+        };
+        const std::optional<Colour>& outline = paint.pen ? paint.pen : paint.brush;
+        if (innerBegin < innerEnd) {
+            paintColumns(here.begin, innerBegin, outline);
+            paintColumns(innerBegin, innerEnd, paint.brush);
+            paintColumns(innerEnd, here.end, outline);
+        } else {
+            paintColumns(here.begin, here.end, outline);
         }
+        above = here;
+        here = below;
     }
     return QRect(QPoint(int(clipLeft), int(clipTop)), QPoint(int(clipRight - 1), int(clipBottom - 1)));
 }

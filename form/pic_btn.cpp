@@ -91,17 +91,21 @@ void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows)
     std::uint8_t* top = m_picture.bytes.data() + (rows.top - file.data());
     m_picture.pixels = {top, rows.stride, rows.width, rows.height};
 
-    // With a transparent colour the rows are copied and scanned in one pass.
+    // With a transparent colour only the rows that differ from the copy are
+    // copied and scanned again, and an unchanged shape keeps its region.
     if (m_transparent != defaultColour) {
-        setShape(opaqueRectsWhileCopying(rows, {top, rows.stride, rowBytes}, m_transparent));
+        if (m_rowShape.update(rows, {top, rows.stride, rowBytes}, m_transparent) || m_fullShape)
+            setShape(m_rowShape.rects());
         return;
     }
+    m_rowShape.forget();
     std::memcpy(m_picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
     rebuildShape();
 }
 
 void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
 {
+    m_rowShape.forget();
     if (std::optional<QImage> decoded = decodePicture(file)) {
         resizeOrFail(m_picture.bytes, file.size());
         std::copy(file.begin(), file.end(), m_picture.bytes.begin());

@@ -6,6 +6,7 @@
 #include "form/bitmap_view.h"
 #include "form/colour.h"
 #include "form/control.h"
+#include "form/shape.h"
 
 #include <QImage>
 #include <QRegion>
@@ -63,6 +64,7 @@ private:
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
+    RowShape m_rowShape; // the shape of the rows held in m_picture.bytes
     Colour m_transparent;
     State m_state = State::Normal;
     bool m_fullShape = true;

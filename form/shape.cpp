@@ -13,11 +13,7 @@ namespace form {
 
 namespace {
 
-struct Run {
-    int begin;
-    int end;
-    bool operator==(const Run&) const = default;
-};
+using Run = OpaqueRun;
 
 // Bit 3i of a block's match mask stands for pixel i of a 16-pixel block.
 constexpr std::uint64_t pixelStarts = 0x249249249249ULL;
@@ -256,6 +252,73 @@ std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent)
         return opaqueRects(BitmapView::of(picture), transparent);
     const QImage converted = picture.convertToFormat(pictureFormat);
     return opaqueRects(BitmapView::of(converted), transparent);
+}
+
+bool RowShape::update(const BitmapView& source, const WritableRows& target, Colour transparent)
+{
+    if (source.isNull()) {
+        forget();
+        return true;
+    }
+    const RowScanner scanner(transparent);
+    const bool sameCopy = !m_rows.empty() && m_rows.size() == std::size_t(source.height) && m_target == target.top
+        && m_stride == target.stride && m_rowBytes == target.rowBytes && m_width == source.width
+        && m_transparent == transparent;
+    if (!sameCopy) {
+        m_rows.assign(std::size_t(source.height), {});
+        m_sameAsAbove.assign(std::size_t(source.height), 0);
+        for (int y = 0; y < source.height; ++y) {
+            scanner.scan(source.row(y), source.width, m_rows[std::size_t(y)], target.top + target.stride * y,
+                         target.rowBytes);
+            markBands(std::size_t(y));
+        }
+        m_target = target.top;
+        m_stride = target.stride;
+        m_rowBytes = target.rowBytes;
+        m_width = source.width;
+        m_transparent = transparent;
+        return true;
+    }
+    bool changed = false;
+    // Rows are compared in the order they lie in memory, which keeps the
+    // processor's prefetching ahead of both streams.
+    const bool bottomUp = target.stride < 0;
+    for (int i = 0; i < source.height; ++i) {
+        const int y = bottomUp ? source.height - 1 - i : i;
+        std::uint8_t* copy = target.top + target.stride * y;
+        if (std::memcmp(copy, source.row(y), target.rowBytes) == 0)
+            continue;
+        m_scratch.clear();
+        scanner.scan(source.row(y), source.width, m_scratch, copy, target.rowBytes);
+        std::vector<Run>& held = m_rows[std::size_t(y)];
+        if (m_scratch != held) {
+            held.swap(m_scratch);
+            markBands(std::size_t(y));
+            if (std::size_t(y) + 1 < m_rows.size())
+                markBands(std::size_t(y) + 1);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void RowShape::markBands(std::size_t y)
+{
+    m_sameAsAbove[y] = y > 0 && m_rows[y] == m_rows[y - 1];
+}
+
+std::vector<QRect> RowShape::rects() const
+{
+    std::vector<QRect> rects;
+    std::size_t bandTop = 0;
+    for (std::size_t y = 1; y <= m_rows.size(); ++y) {
+        if (y < m_rows.size() && m_sameAsAbove[y])
+            continue;
+        for (const Run& run : m_rows[bandTop])
+            rects.emplace_back(run.begin, int(bandTop), run.end - run.begin, int(y - bandTop));
+        bandTop = y;
+    }
+    return rects;
 }
 
 QRegion regionFromBands(const std::vector<QRect>& rects)

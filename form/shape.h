@@ -38,4 +38,46 @@ std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const Writa
 
 QRegion regionFromBands(const std::vector<QRect>& rects);
 
+// A run of opaque pixels [begin, end) in one row.
+struct OpaqueRun {
+    int begin;
+    int end;
+    bool operator==(const OpaqueRun&) const = default;
+};
+
+// The shape of a copy that is replaced again and again by a picture of the
+// same size that differs in a few rows, as a canvas snapshot does after each
+// disc. The runs of every row of the copy are kept, so a row of the new
+// picture that equals the copy's is neither copied nor scanned again.
+class RowShape {
+public:
+    // Brings the rows at `target` to `source`, copying and scanning the rows
+    // that differ, and returns whether any row's runs changed. When `target`
+    // is not the copy this shape was made for (another buffer, size or
+    // colour), every row is copied and scanned.
+    bool update(const BitmapView& source, const WritableRows& target, Colour transparent);
+    // The copy was changed behind the shape's back: the next update starts afresh.
+    void forget()
+    {
+        m_rows.clear();
+        m_sameAsAbove.clear();
+    }
+    // The shape in QRegion's banded form, as opaqueRects gives it.
+    std::vector<QRect> rects() const;
+
+private:
+    // Whether the runs of row y equal those of row y - 1, kept up to date
+    // for the rows around each change so that bands need no comparing.
+    void markBands(std::size_t y);
+
+    std::vector<std::vector<OpaqueRun>> m_rows;
+    std::vector<char> m_sameAsAbove;
+    std::vector<OpaqueRun> m_scratch;
+    const std::uint8_t* m_target = nullptr;
+    std::ptrdiff_t m_stride = 0;
+    std::size_t m_rowBytes = 0;
+    int m_width = 0;
+    Colour m_transparent = 0;
+};
+
 } // namespace form

@@ -1,7 +1,8 @@
 // Bytes assigned to the picture button as a BMP, down the path the button
 // takes: its rows are copied into the button's own buffer and scanned for
-// the shape in the same pass. The copy must equal the source and the shape
-// must equal a plain scan's, for black and for another transparent colour.
+// the shape in the same pass, and the next picture of the same size only
+// where its rows differ. The copy must equal the source and the shape must
+// equal a plain scan's, for black and for another transparent colour.
 #include "form/bmp_codec.h"
 #include "form/shape.h"
 
@@ -26,10 +27,31 @@ void checkCopyAndScan(const form::BitmapView& rows, form::Colour transparent)
     if (whileCopying != form::opaqueRects(rows, transparent))
         __builtin_trap();
     const std::size_t pixelBytes = std::size_t(rows.width) * 3;
+    const auto copyEqualsSource = [&](const form::BitmapView& source) {
+        for (int y = 0; y < source.height; ++y) {
+            if (std::memcmp(top + stride * y, source.row(y), pixelBytes) != 0)
+                __builtin_trap();
+        }
+    };
+    copyEqualsSource(rows);
+
+    // The same picture again, then one with every third row turned black.
+    form::RowShape shape;
+    shape.update(rows, {top, stride, rowBytes}, transparent);
+    if (shape.update(rows, {top, stride, rowBytes}, transparent) || shape.rects() != whileCopying)
+        __builtin_trap();
+    std::vector<std::uint8_t> changed(rowBytes * std::size_t(rows.height));
     for (int y = 0; y < rows.height; ++y) {
-        if (std::memcmp(top + stride * y, rows.row(y), pixelBytes) != 0)
-            __builtin_trap();
+        std::uint8_t* row = changed.data() + rowBytes * std::size_t(y);
+        std::memcpy(row, rows.row(y), pixelBytes);
+        if (y % 3 == 0)
+            std::memset(row, 0, pixelBytes);
     }
+    const form::BitmapView next {changed.data(), std::ptrdiff_t(rowBytes), rows.width, rows.height};
+    shape.update(next, {top, stride, rowBytes}, transparent);
+    copyEqualsSource(next);
+    if (shape.rects() != form::opaqueRects(next, transparent))
+        __builtin_trap();
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using testing_support::filledPicture;
@@ -90,6 +93,47 @@ TEST(Ellipse, EmptyOrAbsurdRectanglesDrawNothing)
     EXPECT_TRUE(form::paintEllipse(picture, 3, 3, 3, 9, {0u, 0u}).isEmpty());
     EXPECT_TRUE(form::paintEllipse(picture, -2000000000, -2000000000, 2000000000, 2000000000, {0u, 0u}).isEmpty());
     EXPECT_EQ(picture, before);
+}
+
+// The rule written out pixel by pixel: a pixel is painted when its centre
+// lies in the inscribed ellipse, with the pen when one of its four
+// neighbours does not. The painter fills spans instead; both must agree.
+QImage paintedPixelByPixel(QImage picture, int x0, int y0, int x1, int y1, QColor pen, QColor brush)
+{
+    const auto inside = [&](long long px, long long py) {
+        const long long w = x1 - x0, h = y1 - y0;
+        if (px < 0 || py < 0 || px >= w || py >= h)
+            return false;
+        const long long dx = 2 * px + 1 - w, dy = 2 * py + 1 - h;
+        return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
+    };
+    for (int y = std::max(y0, 0); y < std::min(y1, picture.height()); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, picture.width()); ++x) {
+            const int px = x - x0, py = y - y0;
+            if (!inside(px, py))
+                continue;
+            const bool edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
+            picture.setPixelColor(x, y, edge ? pen : brush);
+        }
+    }
+    return picture;
+}
+
+TEST(Ellipse, SpansMatchThePixelByPixelRuleForManyShapes)
+{
+    std::mt19937 random(20261212);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const QColor pen(255, 0, 0);
+    const QColor brush(0, 0, 255);
+    for (int i = 0; i < 400; ++i) {
+        const int x0 = pick(-30, 60), y0 = pick(-30, 60);
+        const int x1 = x0 + pick(1, 70), y1 = y0 + pick(1, 70);
+        const QImage blank = filledPicture(64, 48, Qt::white);
+        QImage painted = blank.copy();
+        form::paintEllipse(painted, x0, y0, x1, y1, {form::rgb(255, 0, 0), form::rgb(0, 0, 255)});
+        ASSERT_EQ(painted, paintedPixelByPixel(blank, x0, y0, x1, y1, pen, brush))
+            << "(" << x0 << ", " << y0 << ", " << x1 << ", " << y1 << ")";
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "form/shape.h"
 #include "tests/support/pictures.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -120,6 +122,46 @@ TEST(Shape, CopyingWhileScanningCopiesEveryRowAndFindsTheSameShape)
         EXPECT_EQ(target, picture) << width;
         EXPECT_EQ(copied, form::opaqueRects(picture, 0)) << width;
         EXPECT_TRUE(form::regionFromBands(copied).xored(expectedShape(picture, Qt::black)).isEmpty()) << width;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A canvas that gains one black disc after another, as a stroke does: after
+// each update the copy equals the picture and the shape equals a full scan,
+// and a picture that did not change reports no change.
+TEST(Shape, RowShapeFollowsAPictureThatChangesInAFewRows)
+{
+    std::mt19937 random(20261212);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int width : {37, 354}) {
+        QImage picture = filledPicture(width, 120, QColor(5, 6, 7));
+        QImage copy(picture.size(), form::pictureFormat);
+        copy.fill(Qt::red);
+        const form::WritableRows rows {copy.bits(), std::ptrdiff_t(copy.bytesPerLine()),
+                                       std::size_t(copy.bytesPerLine())};
+        form::RowShape shape;
+        EXPECT_TRUE(shape.update(form::BitmapView::of(picture), rows, 0)) << "the first update scans everything";
+        for (int step = 0; step < 60; ++step) {
+            const bool drawn = step % 5 != 4;
+            if (drawn) {
+                const int x = pick(-10, width + 10), y = pick(-10, 130);
+                QPainter painter(&picture);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(step % 7 == 6 ? QColor(5, 6, 7) : QColor(Qt::black)); // sometimes paint over a hole
+                painter.drawEllipse(QPoint(x, y), pick(1, 12), pick(1, 12));
+            }
+            const bool changed = shape.update(form::BitmapView::of(picture), rows, 0);
+            ASSERT_EQ(copy, picture) << width << " step " << step;
+            ASSERT_EQ(shape.rects(), form::opaqueRects(picture, 0)) << width << " step " << step;
+            if (!drawn)
+                EXPECT_FALSE(changed) << width << " step " << step;
+        }
+        // Another colour is another shape: everything is scanned again.
+        EXPECT_TRUE(shape.update(form::BitmapView::of(picture), rows, form::rgb(7, 6, 5)));
+        EXPECT_EQ(shape.rects(), form::opaqueRects(picture, form::rgb(7, 6, 5)));
     }
 }
 
