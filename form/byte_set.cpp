@@ -1,6 +1,6 @@
 #include "form/byte_set.h"
 
-#include "form/fatal_error.h"
+#include "form/allocation_failure.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,9 @@
-// The runtime's fatal errors: what they say, and how the layers below the
-// runtime report running out of memory. The runtime shows the box (error
-// icon, title "错误") and ends the process with exit code -1 without running
-// the exit routine.
+// The runtime's fatal errors and what they say. The runtime shows the box
+// (error icon, title "错误") and ends the process with exit code -1 without
+// running the exit routine.
 #pragma once
+
+#include "form/allocation_failure.h"
 
 #include <cstddef>
 #include <string>
@@ -18,11 +19,5 @@ inline constexpr const char* startWindowFailedMessage = "载入启动窗口失�
 std::string fatalErrorText(const std::string& message);
 // "分配 %d 字节内存失败!" with the byte count.
 std::string allocationFailureMessage(std::size_t bytes);
-
-// Thrown where an allocation of the runtime's own fails; the runtime turns
-// it into the fatal error at the edge of the handler that asked for it.
-struct AllocationFailure {
-    std::size_t bytes;
-};
 
 } // namespace form

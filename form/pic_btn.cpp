@@ -1,7 +1,7 @@
 #include "form/pic_btn.h"
 
 #include "form/bmp_codec.h"
-#include "form/fatal_error.h"
+#include "form/allocation_failure.h"
 #include "form/picture.h"
 #include "form/shape.h"
 
