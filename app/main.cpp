@@ -1,5 +1,6 @@
 // Velquin: hold the left button and smear over the cover picture; let go and
 // the hidden picture shows through every smear.
+#include "app/application_identity.h"
 #include "app/start_program.h"
 
 #include "form/qt_platform.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velquin"));
+    setApplicationIdentity();
     // The runtime ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -57,6 +57,11 @@ struct ControlForm {
     bool tabStop = false;
     Pointer pointer = Pointer::Default;
     std::span<const EventBinding> events {};
+    // What a screen reader announces (UTF-8). A control without a name of
+    // its own is announced by its caption; the description says what the
+    // control is for or how to use it.
+    std::string_view accessibleName {};
+    std::string_view accessibleDescription {};
 
     // Kind-specific settings; each kind reads only its own.
     std::string_view caption {};    // Button, HyperLinker (UTF-8)
@@ -127,6 +132,17 @@ constexpr bool isWellFormed(const WindowForm& window)
         }
     }
     return true;
+}
+
+// Whether a screen reader has a name to announce for every control that
+// shows: its own accessible name or else its caption. The timer shows nothing.
+constexpr bool isAnnounced(const WindowForm& window)
+{
+    for (const ControlForm& control : window.controls) {
+        if (control.kind != Kind::Timer && control.accessibleName.empty() && control.caption.empty())
+            return false;
+    }
+    return !window.title.empty();
 }
 
 } // namespace form

@@ -24,6 +24,12 @@ constexpr EventBinding canvasEvents[] = {
     {event::mouseMoved, "onCanvasMouseMoved"},
 };
 
+// The canvas and the picture button are the two layers of one picture, and
+// only one shows at a time: to a screen reader they are the same picture,
+// and its description tells what to do in the words of the hint.
+constexpr std::string_view pictureName = "图画";
+constexpr std::string_view pictureHowTo = "按住鼠标左键涂一涂，有惊喜";
+
 constexpr ControlForm controls[] = {
     {.name = "时钟1", .unitId = hintTimer, .kind = Kind::Timer, .geometry = {304, 8, 32, 16},
      .visible = false, .events = timerEvents, .timerPeriod = 0},
@@ -32,9 +38,11 @@ constexpr ControlForm controls[] = {
     {.name = "按钮1", .unitId = replayButton, .kind = Kind::Button, .geometry = {0, 0, 40, 32},
      .tabStop = true, .pointer = Pointer::Arrow, .events = replayEvents, .caption = "重玩"},
     {.name = "图形按钮", .unitId = pictureButton, .kind = Kind::PicBtn, .geometry = {16, 32, 354, 692},
-     .visible = false, .pointer = Pointer::PointingHand, .events = pictureButtonEvents, .transparentColour = 0},
+     .visible = false, .pointer = Pointer::PointingHand, .events = pictureButtonEvents,
+     .accessibleName = pictureName, .accessibleDescription = pictureHowTo, .transparentColour = 0},
     {.name = "画板", .unitId = canvas, .kind = Kind::DrawPanel, .geometry = {0, 0, 354, 692},
-     .pointer = Pointer::PointingHand, .events = canvasEvents, .background = defaultColour, .penColour = 0,
+     .pointer = Pointer::PointingHand, .events = canvasEvents, .accessibleName = pictureName,
+     .accessibleDescription = pictureHowTo, .background = defaultColour, .penColour = 0,
      .brushColour = 0xFFFFFF},
 };
 
@@ -53,6 +61,7 @@ constexpr WindowForm form = {
 };
 
 static_assert(isWellFormed(form));
+static_assert(isAnnounced(form));
 
 } // namespace
 

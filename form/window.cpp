@@ -1,5 +1,6 @@
 #include "form/window.h"
 
+#include "form/accessibility.h"
 #include "form/draw_panel.h"
 #include "form/hyper_linker.h"
 #include "form/pic_btn.h"
@@ -56,6 +57,7 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
     , m_form(form)
     , m_backgroundBytes(std::move(backgroundPicture))
 {
+    installAccessibleFactory();
     setAttribute(Qt::WA_DeleteOnClose);
     // Painting covers every pixel: there is no erase step.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -72,6 +74,7 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
             w->setVisible(form.controls[i].visible);
             w->setCursor(form.controls[i].pointer == Pointer::PointingHand ? Qt::PointingHandCursor
                                                                           : Qt::ArrowCursor);
+            describeForAssistiveTechnology(*w, form.controls[i]);
         }
         m_controls.push_back(control);
     }

@@ -1,15 +1,18 @@
 // velquin_draw_pictures: paints Velquin's two pictures and writes them as
-// JPEG files. Usage: velquin_draw_pictures [--png <preview-folder>] <output-folder>
+// JPEG files, and its icon at every size as PNG files in icons/ beside them.
+// Usage: velquin_draw_pictures [--png <preview-folder>] <output-folder>
 //
-// The pictures are checked in under assets/; this tool exists so they can
-// be regenerated (byte for byte) instead of being opaque binaries.
+// The pictures and icons are checked in under assets/; this tool exists so
+// they can be regenerated (byte for byte) instead of being opaque binaries.
 
+#include "icon.h"
 #include "jpeg_reader.h"
 #include "jpeg_segments.h"
 #include "jpeg_writer.h"
 #include "layout.h"
 #include "scene.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -79,6 +82,31 @@ std::string markerList(const std::vector<std::uint8_t> &jpeg)
     return text;
 }
 
+std::vector<std::uint8_t> encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw std::runtime_error("cannot encode a PNG");
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+void writeIcons(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create folder " + folder.toStdString());
+    for (int size : kIconSizes) {
+        const QString path = QDir(folder).filePath(QStringLiteral("velquin_%1.png").arg(size));
+        const std::vector<std::uint8_t> png = encodePng(renderIcon(size));
+        writeFile(path, png);
+        const QImage decoded(path);
+        if (decoded.size() != QSize(size, size) || !decoded.hasAlphaChannel())
+            throw std::runtime_error(path.toStdString() + " does not decode to a " + std::to_string(size)
+                                     + " px square with transparency");
+        std::printf("%s: %zu bytes, %dx%d\n", qPrintable(path), png.size(), size, size);
+    }
+}
+
 int run(int argc, char **argv)
 {
     QString outputDir;
@@ -128,6 +156,7 @@ int run(int argc, char **argv)
         std::printf("%s: %zu bytes, %dx%d\n  %s\n", qPrintable(path), jpeg.size(), decoded.width(), decoded.height(),
                     markerList(jpeg).c_str());
     }
+    writeIcons(QDir(outputDir).filePath(QStringLiteral("icons")));
     return 0;
 }
 

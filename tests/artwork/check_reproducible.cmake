@@ -1,0 +1,26 @@
+# Redraws the artwork into a scratch folder and compares every file drawn,
+# byte for byte, with the one committed under assets/.
+#   cmake -DTOOL=<velquin_draw_pictures> -DASSETS=<assets/> -DSCRATCH=<folder> -P check_reproducible.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${TOOL} ${SCRATCH} RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed: ${status}")
+endif()
+file(GLOB_RECURSE drawn RELATIVE ${SCRATCH} ${SCRATCH}/*)
+if(NOT drawn)
+  message(FATAL_ERROR "${TOOL} drew nothing")
+endif()
+set(differing)
+foreach(file IN LISTS drawn)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${file} ${ASSETS}/${file}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    list(APPEND differing ${file})
+  endif()
+endforeach()
+list(LENGTH drawn count)
+if(differing)
+  message(FATAL_ERROR "not as committed in assets/: ${differing}; redraw with ./dev pictures and commit them")
+endif()
+message(STATUS "${count} files drawn, each identical to assets/")
+file(REMOVE_RECURSE ${SCRATCH})
