@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace form {
@@ -86,6 +87,8 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
 
     create();
     fitFrame();
+    QObject::connect(windowHandle(), &QWindow::windowStateChanged, this,
+                     [this](Qt::WindowState state) { refuseToGrow(state); });
 }
 
 Window::~Window()
@@ -148,9 +151,13 @@ void Window::focusFirstTabStop()
 bool Window::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        if (m_growing)
+            followGrowth();
+        fitFrame();
+        break;
     case QEvent::Show:
     case QEvent::Move:
-    case QEvent::Resize:
         fitFrame();
         break;
     default:
@@ -159,14 +166,56 @@ bool Window::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void Window::refuseToGrow(Qt::WindowState state)
+{
+    if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+        // Some title bars offer maximise even to a fixed-size window (Qt's
+        // own on Wayland), and a compositor that grants it insists that the
+        // window take the new size: refusing it there is a protocol error
+        // that ends the program. So the window may grow for a moment, and
+        // asks to be put back. The fixed size returns only once the
+        // compositor has given back the old size: fixing it earlier, while
+        // the maximised state still holds, would be the same error.
+        m_growing = true;
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowNoState); });
+        // A window manager that says maximised but never resizes.
+        QTimer::singleShot(2000, this, [this] {
+            if (m_growing && !m_grown)
+                stopGrowing();
+        });
+        return;
+    }
+}
+
+void Window::followGrowth()
+{
+    if (size() != clientSizeInFrame())
+        m_grown = true;
+    else if (m_grown && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        stopGrowing();
+}
+
+void Window::stopGrowing()
+{
+    m_growing = false;
+    m_grown = false;
+    const QSize client = clientSizeInFrame();
+    if (!client.isEmpty())
+        setFixedSize(client);
+}
+
+QSize Window::clientSizeInFrame() const
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return {outerSize().width() - frame.left() - frame.right(), outerSize().height() - frame.top() - frame.bottom()};
+}
+
 void Window::fitFrame()
 {
-    const QWindow* handle = windowHandle();
-    if (!handle)
+    if (!windowHandle() || m_growing)
         return;
-    const QMargins frame = handle->frameMargins();
-    const QSize client(outerSize().width() - frame.left() - frame.right(),
-                       outerSize().height() - frame.top() - frame.bottom());
+    const QSize client = clientSizeInFrame();
     if (client == size() || client.isEmpty())
         return;
     setFixedSize(client);

@@ -47,6 +47,11 @@ private:
     // Sizes the client area so that client plus frame is the form's outer
     // size; the frame is known only once the window system has mapped it.
     void fitFrame();
+    QSize clientSizeInFrame() const;
+    // Puts the window back when a window manager maximised it anyway.
+    void refuseToGrow(Qt::WindowState state);
+    void followGrowth();
+    void stopGrowing();
     const QImage* background();
 
     const WindowForm& m_form;
@@ -55,6 +60,8 @@ private:
     std::optional<QImage> m_background;
     bool m_backgroundDecoded = false;
     std::function<void(Window&)> m_closing;
+    bool m_growing = false; // maximised against its will, on its way back
+    bool m_grown = false;   // and the compositor has made it bigger
 };
 
 } // namespace form

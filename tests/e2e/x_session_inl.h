@@ -16,4 +16,18 @@ QImage XSession::grabUntil(QRect area, Predicate predicate, std::chrono::millise
     return picture;
 }
 
+template <typename Predicate>
+QImage XSession::grabUntilSettled(QRect area, Predicate predicate, std::chrono::milliseconds timeout)
+{
+    QImage previous;
+    return grabUntil(
+        area,
+        [&](const QImage& picture) {
+            const bool settled = picture == previous && predicate(picture);
+            previous = picture;
+            return settled;
+        },
+        timeout);
+}
+
 } // namespace e2e

@@ -1,0 +1,535 @@
+#include "tests/e2e/desktop.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool near(QRgb a, QRgb b, int tolerance = 2)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Sample points of the first picture, spread over its uncovered part.
+std::vector<QPoint> samplePoints(QRect area, int columns, int rows)
+{
+    const auto along = [](int start, int length, int index, int count) {
+        return count == 1 ? start + length / 2 : start + index * (length - 1) / (count - 1);
+    };
+    std::vector<QPoint> points;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            points.push_back({along(area.left(), area.width(), column, columns),
+                              along(area.top(), area.height(), row, rows)});
+    }
+    return points;
+}
+
+// --- X: windows found by title -------------------------------------------------
+
+class XDesktop : public Desktop {
+public:
+    XDesktop(DesktopKind kind, ProgramLook look, QSize screen) : Desktop(kind, std::move(look), screen)
+    {
+        if (!m_failure.empty() || kind != DesktopKind::Openbox)
+            return;
+        // A home of its own, so that no user configuration changes the window manager.
+        const std::string home = m_scratch.path();
+        m_windowManager = Process({"openbox", "--sm-disable"},
+                                  {"DISPLAY=" + m_x->displayName(), "HOME=" + home,
+                                   "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache"},
+                                  m_scratch.file("openbox.log"));
+        // Openbox announces itself on the root window once it manages windows.
+        const bool ready = waitUntil(
+            [&] { return !m_x->property(m_x->rootWindow(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 10s);
+        if (!ready)
+            m_failure = "openbox did not start";
+    }
+
+    Process startProgram() override
+    {
+        std::vector<std::string> environment = {"DISPLAY=" + m_x->displayName(), "QT_QPA_PLATFORM=xcb",
+                                                "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + m_runtime.path(),
+                                                "WAYLAND_DISPLAY"};
+        if (scale() != 1)
+            environment.push_back("QT_SCALE_FACTOR=" + std::to_string(scale()));
+        return Process({programPath()}, environment);
+    }
+
+    std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        m_window = m_x->waitForWindow(m_look.title, timeout);
+        if (!m_window)
+            return std::nullopt;
+        // A window manager frames the window and the program then fits its
+        // client into the frame: wait for the place to hold still, painted.
+        std::optional<WindowPlace> last;
+        int stableReads = 0;
+        const bool settled = waitUntil(
+            [&] {
+                const auto place = mainWindow();
+                stableReads = place && place == last ? stableReads + 1 : 0;
+                last = place;
+                return stableReads >= 2 && showsFirstPicture(place->client);
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+        return settled ? last : std::nullopt;
+    }
+
+    std::optional<WindowPlace> mainWindow() override
+    {
+        if (!m_window)
+            return std::nullopt;
+        const QRect client = m_x->windowGeometry(*m_window);
+        const QRect frame = m_x->windowGeometry(m_x->frameOf(*m_window));
+        if (client.isEmpty() || frame.isEmpty())
+            return std::nullopt;
+        return WindowPlace {frame, client};
+    }
+
+    std::optional<unsigned long> mainXWindow() override { return m_window; }
+
+    std::optional<QRect> box() override
+    {
+        const auto window = m_x->findWindow(m_look.boxTitle);
+        if (!window)
+            return std::nullopt;
+        const QRect frame = m_x->windowGeometry(m_x->frameOf(*window));
+        return frame.isEmpty() ? std::nullopt : std::optional<QRect>(frame);
+    }
+
+    void activateMainWindow() override { activate(m_window); }
+    void activateBox() override { activate(m_x->findWindow(m_look.boxTitle)); }
+
+    std::vector<QPoint> titleBarButtons() override
+    {
+        const auto place = mainWindow();
+        if (m_kind != DesktopKind::Openbox || !place)
+            return {};
+        // Openbox gives each title bar button a window of its own, square; its
+        // default layout ends in iconify, maximize, close.
+        std::vector<QRect> buttons;
+        for (unsigned long w : m_x->viewableDescendants(m_x->frameOf(*m_window))) {
+            const QRect r = m_x->windowGeometry(w);
+            if (r.width() == r.height() && r.width() >= 8 && r.width() <= 32 && r.bottom() < place->client.top()
+                && r.left() > place->frame.center().x())
+                buttons.push_back(r);
+        }
+        std::sort(buttons.begin(), buttons.end(), [](QRect a, QRect b) { return a.left() > b.left(); });
+        std::vector<QPoint> centres;
+        for (QRect r : buttons)
+            centres.push_back(r.center());
+        return centres;
+    }
+
+    bool roundTrip() override
+    {
+        if (m_kind != DesktopKind::Openbox)
+            return true;
+        return m_x->windowManagerRoundTrip(5s);
+    }
+
+private:
+    void activate(std::optional<unsigned long> window)
+    {
+        if (!window) {
+            ADD_FAILURE() << "no window to activate";
+            return;
+        }
+        // Without a window manager the focus is set directly; with one, asked for.
+        if (m_kind == DesktopKind::Openbox)
+            m_x->xdotool({"windowactivate", "--sync", std::to_string(*window)});
+        else
+            m_x->focus(*window);
+    }
+
+    // Whether most of the first picture shows in the client area (the box
+    // may already cover a part of it).
+    bool showsFirstPicture(QRect client)
+    {
+        const QRect screen(QPoint(0, 0), m_x->screenSize());
+        const QImage shown = m_x->grab(screen);
+        int seen = 0, matching = 0;
+        for (QPoint p : samplePoints(m_look.pictureArea, 8, 12)) {
+            const QPoint s = client.topLeft() + p * scale();
+            if (!screen.contains(s) || !client.contains(s))
+                continue;
+            ++seen;
+            matching += near(shown.pixel(s), m_look.firstPicture.pixel(p));
+        }
+        return seen > 0 && matching * 4 >= seen * 3;
+    }
+
+    Process m_windowManager;
+    std::optional<unsigned long> m_window;
+};
+
+// --- Wayland: Weston nested in Xvfb, windows found by their pixels -------------
+
+class WestonDesktop : public Desktop {
+public:
+    static constexpr QSize output {1024, 768};
+    // The desktop's background, set in weston.ini: nothing else shows it.
+    static constexpr QRgb background = 0xFF204060;
+
+    explicit WestonDesktop(ProgramLook look)
+        // Room beside the output, for the pointer to enter it from (see below).
+        : Desktop(DesktopKind::Weston, std::move(look), output + QSize(64, 32))
+    {
+        if (!m_failure.empty())
+            return;
+        std::filesystem::create_directory(m_scratch.file("cursors"));
+        {
+            std::ofstream ini(m_scratch.file("weston.ini"));
+            ini << "[core]\nidle-time=0\n"
+                   "[shell]\npanel-position=none\nbackground-color=0xff204060\nlocking=false\n"
+                   "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
+        }
+        // Weston's X11 backend tracks the pointer by relative motion, anchored
+        // when the pointer enters its window: keep the pointer outside until
+        // the window is there, then move it in.
+        m_x->moveTo({m_x->screenSize().width() - 1, m_x->screenSize().height() - 1});
+        m_compositor = Process({"weston", "--backend=x11-backend.so", "--use-pixman",
+                                "--width=" + std::to_string(output.width()),
+                                "--height=" + std::to_string(output.height()), "--socket=" + socketName,
+                                "--config=" + m_scratch.file("weston.ini"), "--idle-time=0",
+                                "--log=" + m_scratch.file("weston.log")},
+                               {"DISPLAY=" + m_x->displayName(), "XDG_RUNTIME_DIR=" + m_runtime.path(),
+                                "XCURSOR_PATH=" + m_scratch.file("cursors"), "WAYLAND_DISPLAY"},
+                               m_scratch.file("weston-output.log"));
+        std::optional<unsigned long> window;
+        const bool ready = waitUntil(
+            [&] {
+                if (!std::filesystem::exists(m_runtime.file(socketName)))
+                    return false;
+                if (!window)
+                    window = m_x->findWindowByTitlePrefix("Weston Compositor");
+                return window && showsBackgroundInCorners();
+            },
+            15s);
+        if (!ready || !m_compositor.running()) {
+            std::ifstream log(m_scratch.file("weston.log"));
+            m_failure = "weston did not start: " + std::string(std::istreambuf_iterator<char>(log), {});
+            return;
+        }
+        m_x->focus(*window);
+        m_x->moveTo(QRect(QPoint(0, 0), output).center());
+    }
+
+    QRect area() const override { return {QPoint(0, 0), output}; }
+
+    Process startProgram() override
+    {
+        return Process({programPath()}, {"WAYLAND_DISPLAY=" + socketName, "XDG_RUNTIME_DIR=" + m_runtime.path(),
+                                         "QT_QPA_PLATFORM=wayland", "XCURSOR_PATH=" + m_scratch.file("cursors"),
+                                         "LANG=C.UTF-8", "DISPLAY"});
+    }
+
+    std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override
+    {
+        std::optional<WindowPlace> last;
+        int stableReads = 0;
+        const bool settled = waitUntil(
+            [&] {
+                const auto place = locate(m_x->grab(area()));
+                stableReads = place && place == last ? stableReads + 1 : 0;
+                last = place;
+                return stableReads >= 2;
+            },
+            timeout);
+        if (!settled)
+            return std::nullopt;
+        m_place = last;
+        const QImage screen = m_x->grab(area());
+        // The toolkit draws its decoration's border in its window colour.
+        m_windowColour = screen.pixel(m_place->frame.left() + 1, m_place->frame.center().y());
+        return m_place;
+    }
+
+    std::optional<WindowPlace> mainWindow() override
+    {
+        if (const auto place = locate(m_x->grab(area())))
+            m_place = place;
+        return m_place;
+    }
+
+    std::optional<QRect> box() override
+    {
+        if (!m_place)
+            return std::nullopt;
+        // The box is painted mostly in the window colour, which neither
+        // picture of the main window's client area has; the main window's own
+        // decoration and controls in that colour are left out.
+        const QImage screen = m_x->grab(area());
+        QRect found;
+        int count = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+            for (int x = 0; x < screen.width(); ++x) {
+                if (line[x] != m_windowColour || ownWindowColour({x, y}))
+                    continue;
+                found |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+        // A box is some thousands of such pixels, not a stray few.
+        return count >= 1000 ? std::optional<QRect>(found) : std::nullopt;
+    }
+
+    void activateMainWindow() override
+    {
+        // A click on the title bar, left of the title.
+        if (m_place)
+            m_x->click(m_place->frame.topLeft() + QPoint(24, (m_place->client.top() - m_place->frame.top()) / 2));
+    }
+
+    void activateBox() override
+    {
+        if (const auto frame = box())
+            m_x->click(frame->topLeft() + QPoint(12, 12));
+    }
+
+    std::vector<QPoint> titleBarButtons() override
+    {
+        // Qt's decoration draws its buttons as glyphs at the right end of the
+        // title bar: runs of columns with glyph pixels, from the right.
+        if (!m_place)
+            return {};
+        const QRect titleBar(m_place->frame.left(), m_place->frame.top(), m_place->frame.width(),
+                             m_place->client.top() - m_place->frame.top());
+        const QImage shown = m_x->grab(titleBar);
+        const auto glyphRows = [&](int x) {
+            std::vector<int> rows;
+            for (int y = 0; y < shown.height(); ++y) {
+                if (!near(shown.pixel(x, y), m_windowColour, 60))
+                    rows.push_back(y);
+            }
+            return rows;
+        };
+        std::vector<QPoint> centres;
+        int x = shown.width() - 4; // clear of the border
+        while (x > shown.width() * 3 / 5) {
+            if (glyphRows(x).empty()) {
+                --x;
+                continue;
+            }
+            const int right = x;
+            int top = shown.height(), bottom = -1;
+            for (; x > 0 && !glyphRows(x).empty(); --x) {
+                top = std::min(top, glyphRows(x).front());
+                bottom = std::max(bottom, glyphRows(x).back());
+            }
+            centres.push_back(titleBar.topLeft() + QPoint((x + 1 + right) / 2, (top + bottom) / 2));
+        }
+        return centres;
+    }
+
+    bool roundTrip() override
+    {
+        // Weston draws the pointer into its output: once it shows at a new
+        // spot, Weston has handled that motion and every event before it, and
+        // repainted its whole scene.
+        const auto spots = parkingSpots(2);
+        if (spots.size() < 2)
+            return false;
+        const QPoint to = spots[0] == m_x->pointer() ? spots[1] : spots[0];
+        m_x->moveTo(to);
+        const auto pointerAt = [](const QImage& picture) {
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixel(x, y) != background)
+                        return true;
+                }
+            }
+            return false;
+        };
+        return pointerAt(m_x->grabUntil(QRect(to, QSize(12, 12)), pointerAt, 5s));
+    }
+
+private:
+    static inline const std::string socketName = "velquin-e2e";
+
+    bool showsBackgroundInCorners()
+    {
+        const QRect r = area();
+        for (QPoint p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight() - QPoint(40, 40)}) {
+            if (m_x->grab(QRect(p, QSize(1, 1))).pixel(0, 0) != background)
+                return false;
+        }
+        return true;
+    }
+
+    // Main-window pixels that may show the window colour: its decoration and controls.
+    bool ownWindowColour(QPoint p) const
+    {
+        if (!m_place->frame.contains(p))
+            return false;
+        if (!m_place->client.contains(p))
+            return true;
+        for (QRect control : m_look.controls) {
+            if (control.translated(m_place->client.topLeft()).contains(p))
+                return true;
+        }
+        return false;
+    }
+
+    // The main window by its first picture: the offset at which most sample
+    // points of the picture match the screen (the pointer or a box may cover
+    // a few), then the client's extent where the picture stops, then the
+    // decoration's extent where the background starts.
+    std::optional<WindowPlace> locate(const QImage& screen) const
+    {
+        const QImage& picture = m_look.firstPicture;
+        const std::vector<QPoint> samples = samplePoints(m_look.pictureArea, 8, 12);
+        const int allowed = int(samples.size()) / 4;
+        const QRect pictureArea = m_look.pictureArea;
+        std::optional<QPoint> origin;
+        for (int oy = -pictureArea.top(); !origin && oy + pictureArea.bottom() < screen.height(); ++oy) {
+            for (int ox = -pictureArea.left(); ox + pictureArea.right() < screen.width(); ++ox) {
+                int misses = 0;
+                for (QPoint s : samples) {
+                    if (!near(screen.pixel(ox + s.x(), oy + s.y()), picture.pixel(s)) && ++misses > allowed)
+                        break;
+                }
+                if (misses <= allowed) {
+                    origin = QPoint(ox, oy);
+                    break;
+                }
+            }
+        }
+        if (!origin)
+            return std::nullopt;
+        const auto matchesAt = [&](int x, int y) {
+            const QPoint s = *origin + QPoint(x, y);
+            return x < picture.width() && y < picture.height() && screen.rect().contains(s)
+                && near(screen.pixel(s), picture.pixel(x, y));
+        };
+        const std::vector<QPoint> rows = samplePoints(pictureArea, 1, 12);
+        int width = pictureArea.right();
+        for (;; ++width) {
+            int matches = 0;
+            for (QPoint r : rows)
+                matches += matchesAt(width, r.y());
+            if (matches * 2 < int(rows.size()))
+                break;
+        }
+        const std::vector<QPoint> columns = samplePoints(pictureArea, 12, 1);
+        int height = pictureArea.bottom();
+        for (;; ++height) {
+            int matches = 0;
+            for (QPoint c : columns)
+                matches += matchesAt(c.x(), height);
+            if (matches * 2 < int(columns.size()))
+                break;
+        }
+        const QRect client(*origin, QSize(width, height));
+        const auto decorationEnd = [&](QPoint from, QPoint step) {
+            QPoint p = from;
+            while (screen.rect().contains(p + step) && screen.pixel(p + step) != background)
+                p += step;
+            return p;
+        };
+        const QPoint middle = client.center();
+        const int left = decorationEnd({client.left(), middle.y()}, {-1, 0}).x();
+        const int right = decorationEnd({client.right(), middle.y()}, {1, 0}).x();
+        const int top = decorationEnd({middle.x(), client.top()}, {0, -1}).y();
+        const int bottom = decorationEnd({middle.x(), client.bottom()}, {0, 1}).y();
+        return WindowPlace {QRect(QPoint(left, top), QPoint(right, bottom)), client};
+    }
+
+    Process m_compositor;
+    std::optional<WindowPlace> m_place;
+    QRgb m_windowColour = 0;
+};
+
+} // namespace
+
+std::string desktopName(DesktopKind kind)
+{
+    switch (kind) {
+    case DesktopKind::BareX: return "BareX";
+    case DesktopKind::Openbox: return "Openbox";
+    case DesktopKind::Weston: return "Weston";
+    case DesktopKind::Scale2: return "Scale2";
+    }
+    return "Unknown";
+}
+
+void PrintTo(DesktopKind kind, std::ostream* os)
+{
+    *os << desktopName(kind);
+}
+
+Desktop::Desktop(DesktopKind kind, ProgramLook look, QSize screen) : m_kind(kind), m_look(std::move(look))
+{
+    if (!m_runtime.ok() || !m_scratch.ok()) {
+        m_failure = "no temporary folder";
+        return;
+    }
+    m_x = std::make_unique<XSession>(screen);
+    if (!m_x->ok())
+        m_failure = "Xvfb did not start";
+}
+
+std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std::optional<QSize> screen)
+{
+    switch (kind) {
+    case DesktopKind::BareX:
+    case DesktopKind::Openbox:
+        return std::make_unique<XDesktop>(kind, std::move(look), screen.value_or(QSize(1024, 768)));
+    case DesktopKind::Scale2:
+        return std::make_unique<XDesktop>(kind, std::move(look), screen.value_or(QSize(2048, 1536)));
+    case DesktopKind::Weston:
+        return std::make_unique<WestonDesktop>(std::move(look));
+    }
+    return nullptr;
+}
+
+std::vector<QPoint> Desktop::parkingSpots(int count)
+{
+    // Beside the main window's frame first, then the desktop's corners; the
+    // pointer's image (up to 32 px, below and right of its hot spot) must stay
+    // clear of the windows.
+    const auto place = mainWindow();
+    const auto boxFrame = box();
+    const QRect desktop = area();
+    std::vector<QPoint> candidates;
+    if (place) {
+        const QRect f = place->frame;
+        candidates = {{f.left() - 48, f.top() + 16}, {f.right() + 16, f.top() + 16},
+                      {f.left() - 48, f.bottom() - 48}, {f.right() + 16, f.bottom() - 48}};
+    }
+    for (QPoint corner : {desktop.topLeft() + QPoint(8, 8), desktop.topRight() + QPoint(-48, 8),
+                          desktop.bottomLeft() + QPoint(8, -48), desktop.bottomRight() + QPoint(-48, -48)})
+        candidates.push_back(corner);
+    std::vector<QPoint> spots;
+    for (QPoint c : candidates) {
+        const QRect pointerImage(c - QPoint(4, 4), QSize(40, 40));
+        if (!desktop.contains(pointerImage) || (place && pointerImage.intersects(place->frame))
+            || (boxFrame && pointerImage.intersects(*boxFrame)))
+            continue;
+        spots.push_back(c);
+        if (int(spots.size()) == count)
+            break;
+    }
+    return spots;
+}
+
+QPoint Desktop::parkingSpot()
+{
+    const auto spots = parkingSpots(1);
+    return spots.empty() ? area().topLeft() : spots.front();
+}
+
+} // namespace e2e

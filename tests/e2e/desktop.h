@@ -1,0 +1,95 @@
+// The desktops the program is tested on, each on a private Xvfb server: bare
+// X, X with the Openbox window manager, a nested Weston compositor running the
+// program as a native Wayland client, and bare X with Qt scaling by two.
+#pragma once
+
+#include "tests/e2e/x_session.h"
+
+#include <memory>
+#include <ostream>
+
+namespace e2e {
+
+enum class DesktopKind { BareX, Openbox, Weston, Scale2 };
+std::string desktopName(DesktopKind kind);
+// For gtest's messages about a parameterised test.
+void PrintTo(DesktopKind kind, std::ostream* os);
+
+// How to recognise the program's windows without asking it: on X by their
+// titles, on Wayland (where no title can be read) by what they show.
+struct ProgramLook {
+    std::string title;    // the main window's
+    std::string boxTitle; // the message box's
+    // What the main window's client area shows at start, from its top-left
+    // corner, in logical pixels; `pictureArea` is a part of it no control covers.
+    QImage firstPicture;
+    QRect pictureArea;
+    // Client areas (logical) of controls painted in the toolkit's window colour.
+    std::vector<QRect> controls;
+};
+
+// Where a window shows on the screen, in screen (device) pixels.
+struct WindowPlace {
+    QRect frame;  // outer size, a window manager's or the toolkit's decoration included
+    QRect client; // what the program paints
+    bool operator==(const WindowPlace&) const = default;
+};
+
+class Desktop {
+public:
+    // Starts the servers; failure() says what went wrong when one did not come up.
+    // X desktops take another screen size than their usual one.
+    static std::unique_ptr<Desktop> start(DesktopKind kind, ProgramLook look,
+                                          std::optional<QSize> screen = std::nullopt);
+    virtual ~Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    DesktopKind kind() const { return m_kind; }
+    std::string name() const { return desktopName(m_kind); }
+    const std::string& failure() const { return m_failure; }
+    XSession& x() { return *m_x; }
+    // Device pixels per logical pixel.
+    int scale() const { return m_kind == DesktopKind::Scale2 ? 2 : 1; }
+    // Whether a grab shows the pointer: a nested compositor draws it into its output.
+    bool grabsShowPointer() const { return m_kind == DesktopKind::Weston; }
+    // The part of the X screen where windows show.
+    virtual QRect area() const { return {QPoint(0, 0), m_x->screenSize()}; }
+
+    virtual Process startProgram() = 0;
+    // The main window, once it shows the first picture and its place has settled.
+    virtual std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) = 0;
+    // The main window's place now (after waitForMainWindow).
+    virtual std::optional<WindowPlace> mainWindow() = 0;
+    // The message box's outer frame, while it shows.
+    virtual std::optional<QRect> box() = 0;
+    // Gives the keyboard to a window, as a user would.
+    virtual void activateMainWindow() = 0;
+    virtual void activateBox() = 0;
+    // The centres of the buttons the desktop draws at the right end of the main
+    // window's title bar, from the right: close, maximize, minimize.
+    virtual std::vector<QPoint> titleBarButtons() { return {}; }
+    // Returns once the window manager or compositor has handled all input sent
+    // so far (false after the timeout); immediate where there is none.
+    virtual bool roundTrip() { return true; }
+    // The main window's X window, on X desktops.
+    virtual std::optional<unsigned long> mainXWindow() { return std::nullopt; }
+    // A point of the desktop outside the main window and the box, for the
+    // pointer to rest on.
+    QPoint parkingSpot();
+
+protected:
+    Desktop(DesktopKind kind, ProgramLook look, QSize screen);
+    std::vector<QPoint> parkingSpots(int count);
+
+    DesktopKind m_kind;
+    ProgramLook m_look;
+    std::string m_failure;
+    std::unique_ptr<XSession> m_x;
+    // For the program: XDG_RUNTIME_DIR, and the Wayland socket on Weston.
+    TempDir m_runtime;
+    // Configuration and logs of the servers.
+    TempDir m_scratch;
+};
+
+} // namespace e2e
