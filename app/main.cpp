@@ -3,8 +3,8 @@
 #include "app/application_identity.h"
 #include "app/start_program.h"
 
-#include "form/qt_platform.h"
-#include "form/runtime.h"
+#include "runtime/qt_platform.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "app/start_program.h"
 
 #include "assets/constant_pool.h"
-#include "form/runtime.h"
-#include "form/start_window_form.h"
+#include "runtime/runtime.h"
+#include "start_window/start_window_form.h"
 #include "reveal/handlers.h"
 
 int startProgram(form::Runtime& runtime)

@@ -1,7 +1,7 @@
 // Bytes handed to "assign picture" as a BMP: the header reader, the in-place
 // row view, the decoder and the shape scanner that runs over the rows.
-#include "form/bmp_codec.h"
-#include "form/shape.h"
+#include "pictures/bmp_codec.h"
+#include "pictures/shape.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A ByteSet block from elsewhere: the header reader, then whatever picture
 // decoder its bytes claim to need.
-#include "form/byte_set.h"
-#include "form/picture.h"
+#include "pictures/byte_set.h"
+#include "pictures/picture.h"
 
 #include <cstddef>
 #include <cstdint>

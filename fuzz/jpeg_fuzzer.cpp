@@ -1,6 +1,6 @@
 // Bytes handed to "load picture": the JPEG path through libjpeg.
-#include "form/jpeg_decoder.h"
-#include "form/picture.h"
+#include "pictures/jpeg_decoder.h"
+#include "pictures/picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // the shape in the same pass, and the next picture of the same size only
 // where its rows differ. The copy must equal the source and the shape must
 // equal a plain scan's, for black and for another transparent colour.
-#include "form/bmp_codec.h"
-#include "form/shape.h"
+#include "pictures/bmp_codec.h"
+#include "pictures/shape.h"
 
 #include <cstddef>
 #include <cstdint>

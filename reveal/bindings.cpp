@@ -1,7 +1,7 @@
 #include "reveal/handlers.h"
 
 #include "assets/constant_pool.h"
-#include "form/start_window_form.h"
+#include "start_window/start_window_form.h"
 
 namespace reveal {
 

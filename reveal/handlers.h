@@ -1,7 +1,7 @@
 // The program's event handlers, bound to the start window's form by name.
 #pragma once
 
-#include "form/bindings.h"
+#include "runtime/bindings.h"
 
 namespace reveal {
 

@@ -5,8 +5,8 @@
 #include "reveal/state.h"
 
 #include "assets/constant_pool.h"
-#include "form/operations.h"
-#include "form/start_window_form.h"
+#include "runtime/operations.h"
+#include "start_window/start_window_form.h"
 
 namespace reveal {
 

@@ -8,8 +8,8 @@
 #include "reveal/state.h"
 
 #include "assets/constant_pool.h"
-#include "form/operations.h"
-#include "form/start_window_form.h"
+#include "runtime/operations.h"
+#include "start_window/start_window_form.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "reveal/state.h"
 
-#include "form/operations.h"
-#include "form/start_window_form.h"
+#include "runtime/operations.h"
+#include "start_window/start_window_form.h"
 
 namespace reveal {
 

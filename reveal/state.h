@@ -2,9 +2,9 @@
 // null; the program has no other globals.
 #pragma once
 
-#include "form/byte_set.h"
-#include "form/control.h"
-#include "form/runtime.h"
+#include "pictures/byte_set.h"
+#include "controls/control.h"
+#include "runtime/runtime.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "assets/constant_pool.h"
-#include "form/byte_set.h"
-#include "form/gbk_text.h"
-#include "form/jpeg_decoder.h"
+#include "pictures/byte_set.h"
+#include "pictures/gbk_text.h"
+#include "pictures/jpeg_decoder.h"
 
 #include <gtest/gtest.h>
 

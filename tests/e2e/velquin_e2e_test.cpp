@@ -3,8 +3,8 @@
 // the program as a native Wayland client, and bare X with QT_SCALE_FACTOR=2.
 // Behaviour that shows the same on several desktops is one test run on each.
 #include "assets/constant_pool.h"
-#include "form/byte_set.h"
-#include "form/jpeg_decoder.h"
+#include "pictures/byte_set.h"
+#include "pictures/jpeg_decoder.h"
 #include "tests/e2e/desktop.h"
 
 #include <QColor>

@@ -4,14 +4,14 @@
 //   VELQUIN_STORM_SEED    another stream (a fixed one by default, so a run
 //                         is repeatable); a failure prints the seed to replay
 #include "assets/constant_pool.h"
-#include "form/bmp_codec.h"
-#include "form/draw_panel.h"
-#include "form/operations.h"
-#include "form/pic_btn.h"
-#include "form/runtime.h"
-#include "form/shape.h"
-#include "form/start_window_form.h"
-#include "form/window.h"
+#include "pictures/bmp_codec.h"
+#include "controls/draw_panel.h"
+#include "runtime/operations.h"
+#include "controls/pic_btn.h"
+#include "runtime/runtime.h"
+#include "pictures/shape.h"
+#include "start_window/start_window_form.h"
+#include "controls/window.h"
 #include "reveal/handlers.h"
 #include "reveal/state.h"
 #include "tests/support/fake_platform.h"
@@ -150,8 +150,9 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
             // the capture is held, if at all, by a visible control for hover.
             if (pointerInput && !input.leftDown()) {
                 ASSERT_EQ(reveal::isSmearing, 0) << "event " << i;
-                if (moved)
+                if (moved) {
                     ASSERT_EQ(canvasPanel->image().cacheKey(), canvasBefore) << "event " << i << ": stamped";
+                }
                 form::Control* holder = runtime.capture();
                 ASSERT_TRUE(holdsForHoverOnly(holder, *window, at))
                     << "event " << i << ": a press's capture outlived the button (unit " << std::hex

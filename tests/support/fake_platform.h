@@ -3,7 +3,7 @@
 // box on stderr before the process ends (death tests read it there).
 #pragma once
 
-#include "form/platform.h"
+#include "runtime/platform.h"
 
 #include <QString>
 #include <QWindow>

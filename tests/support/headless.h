@@ -2,7 +2,7 @@
 // window's QWindow, so they pass through the runtime's real input layer.
 #pragma once
 
-#include "form/window.h"
+#include "controls/window.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

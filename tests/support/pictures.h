@@ -1,8 +1,8 @@
 // Small helpers for tests that look at pictures.
 #pragma once
 
-#include "form/colour.h"
-#include "form/picture.h"
+#include "pictures/colour.h"
+#include "pictures/picture.h"
 
 #include <QColor>
 #include <QImage>

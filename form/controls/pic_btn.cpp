@@ -1,0 +1,198 @@
+#include "controls/pic_btn.h"
+
+#include "pictures/bmp_codec.h"
+#include "pictures/allocation_failure.h"
+#include "pictures/picture.h"
+#include "pictures/shape.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace form {
+
+namespace {
+
+// A region that holds no pixel of the button. QWidget treats an empty mask as
+// "no mask", so an all-transparent picture is cut out with this instead.
+const QRegion nothingOfTheButton(-1, -1, 1, 1);
+
+// Running out of memory for the button's own copy is the runtime's fatal
+// error, reported with the size, like every other allocation it makes.
+void resizeOrFail(std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        throw AllocationFailure {size};
+    } catch (const std::length_error&) {
+        throw AllocationFailure {size};
+    }
+}
+
+} // namespace
+
+PicBtn::PicBtn(WindowId window, const ControlForm& form, QWidget* parent)
+    : QWidget(parent), Control(window, form.unitId, Kind::PicBtn), m_transparent(form.transparentColour)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(form.geometry.left, form.geometry.top, form.geometry.width, form.geometry.height);
+}
+
+std::optional<std::int64_t> PicBtn::readProperty(int index)
+{
+    if (index == property::transparentColour)
+        return m_transparent;
+    return Control::readProperty(index);
+}
+
+bool PicBtn::writeProperty(int index, std::int64_t value)
+{
+    if (index == property::transparentColour) {
+        if (Colour(value) != m_transparent) {
+            m_transparent = Colour(value);
+            rebuildShape();
+        }
+        return true;
+    }
+    return Control::writeProperty(index, value);
+}
+
+bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
+{
+    if (index != property::normalPicture)
+        return false;
+    const std::span<const std::uint8_t> data = bytes.data();
+    m_picture.decoded = QImage();
+    m_picture.pixels = {};
+    if (const std::optional<BitmapView> rows = bmpPixels(data))
+        takeBmp(data, *rows);
+    else
+        takeOtherPicture(data);
+    update();
+    return true;
+}
+
+void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows)
+{
+    // Snapshots arrive again and again at the same size, so the vector's
+    // storage is reused rather than allocated per move.
+    resizeOrFail(m_picture.bytes, file.size());
+    const std::ptrdiff_t rowsStart = std::min(rows.row(0), rows.row(rows.height - 1)) - file.data();
+    const std::size_t rowBytes = std::size_t(std::abs(rows.stride));
+    const std::size_t rowsEnd = std::size_t(rowsStart) + rowBytes * std::size_t(rows.height);
+    std::memcpy(m_picture.bytes.data(), file.data(), std::size_t(rowsStart));
+    std::memcpy(m_picture.bytes.data() + rowsEnd, file.data() + rowsEnd, file.size() - rowsEnd);
+    std::uint8_t* top = m_picture.bytes.data() + (rows.top - file.data());
+    m_picture.pixels = {top, rows.stride, rows.width, rows.height};
+
+    // With a transparent colour only the rows that differ from the copy are
+    // copied and scanned again, and an unchanged shape keeps its region.
+    if (m_transparent != defaultColour) {
+        if (m_rowShape.update(rows, {top, rows.stride, rowBytes}, m_transparent) || m_fullShape)
+            setShape(m_rowShape.rects());
+        return;
+    }
+    m_rowShape.forget();
+    std::memcpy(m_picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
+    rebuildShape();
+}
+
+void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
+{
+    m_rowShape.forget();
+    if (std::optional<QImage> decoded = decodePicture(file)) {
+        resizeOrFail(m_picture.bytes, file.size());
+        std::copy(file.begin(), file.end(), m_picture.bytes.begin());
+        m_picture.decoded = std::move(*decoded);
+        m_picture.pixels = BitmapView::of(m_picture.decoded);
+    } else {
+        m_picture.bytes.clear();
+    }
+    rebuildShape();
+}
+
+QImage PicBtn::currentImage() const
+{
+    return toImage(currentPicture());
+}
+
+void PicBtn::rebuildShape()
+{
+    if (m_transparent == defaultColour || m_picture.pixels.isNull()) {
+        m_fullShape = true;
+        m_shape = QRegion();
+        clearMask();
+        return;
+    }
+    setShape(opaqueRects(m_picture.pixels, m_transparent));
+}
+
+void PicBtn::setShape(const std::vector<QRect>& opaque)
+{
+    m_fullShape = false;
+    m_shape = regionFromBands(opaque);
+    setMask(m_shape.isEmpty() ? nothingOfTheButton : m_shape);
+}
+
+bool PicBtn::shapeContains(QPoint local) const
+{
+    if (!rect().contains(local))
+        return false;
+    return m_fullShape || m_shape.contains(local);
+}
+
+PointerReply PicBtn::handlePointer(const PointerInput& input)
+{
+    switch (input.type) {
+    case PointerInput::Type::Press:
+    case PointerInput::Type::DoublePress:
+        // Visibility is not tested: a handler may just have hidden the
+        // button, and the rest of the stroke must still come here.
+        if (!isEnabled())
+            break;
+        m_state = State::Pressed;
+        return {PointerReply::Capture::Take};
+    case PointerInput::Type::Move:
+        if (input.underPointer) {
+            m_state = input.leftDown ? State::Pressed : State::Hover;
+            return {PointerReply::Capture::Take};
+        }
+        m_state = State::Normal;
+        if (!input.leftDown)
+            return {PointerReply::Capture::Release};
+        break;
+    case PointerInput::Type::Release:
+        m_state = State::Normal;
+        return {PointerReply::Capture::Release, rect().contains(input.local)};
+    case PointerInput::Type::LostRelease:
+        // The button went up elsewhere: no click, just the end of the press.
+        m_state = State::Normal;
+        return {PointerReply::Capture::Release};
+    }
+    return {};
+}
+
+void PicBtn::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::black);
+    // Only the exposed part is copied out of the picture's rows: a BMP's
+    // bottom-up rows cannot be handed to the painter as they lie.
+    const BitmapView& pixels = m_picture.pixels;
+    const QRect shown = event->rect().intersected(QRect(0, 0, pixels.width, pixels.height));
+    if (pixels.isNull() || shown.isEmpty())
+        return;
+    QImage part(shown.size(), pictureFormat);
+    const std::size_t rowBytes = 3 * std::size_t(shown.width());
+    for (int y = 0; y < shown.height(); ++y)
+        std::memcpy(part.scanLine(y), pixels.row(shown.top() + y) + 3 * std::size_t(shown.left()), rowBytes);
+    painter.drawImage(shown.topLeft(), part);
+}
+
+} // namespace form

@@ -1,0 +1,17 @@
+// Button: a native push button. A click (press and release inside it, or
+// Space while it has the focus) raises the click event at once.
+#pragma once
+
+#include "controls/control.h"
+
+#include <QPushButton>
+
+namespace form {
+
+class PushButton : public QPushButton, public Control {
+public:
+    PushButton(WindowId window, const ControlForm& form, QWidget* parent);
+    QWidget* widget() override { return this; }
+};
+
+} // namespace form

@@ -1,0 +1,83 @@
+// The window shape of a picture button: every pixel of its picture whose
+// colour is not the transparent colour.
+#pragma once
+
+#include "pictures/bitmap_view.h"
+#include "pictures/colour.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace form {
+
+// Rows are scanned top-down, left to right; every maximal run of opaque pixels
+// [x0, x) in row y is the rectangle (x0, y, x, y + 1). Rows whose runs equal
+// the row above extend that band instead of adding rectangles, so the result
+// is already in QRegion's banded form. A pixel is transparent only when its
+// red, green and blue equal the colour's exactly.
+std::vector<QRect> opaqueRects(const BitmapView& picture, Colour transparent);
+std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent);
+
+// Where opaqueRectsWhileCopying puts each row: the same row order as the
+// source, `rowBytes` bytes a row (padding included).
+struct WritableRows {
+    std::uint8_t* top;
+    std::ptrdiff_t stride;
+    std::size_t rowBytes;
+};
+
+// The same shape, for a picture that is being copied: each block of pixels
+// is stored to its new place as it is scanned, so copying and scanning read
+// the source once.
+std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent);
+
+QRegion regionFromBands(const std::vector<QRect>& rects);
+
+// A run of opaque pixels [begin, end) in one row.
+struct OpaqueRun {
+    int begin;
+    int end;
+    bool operator==(const OpaqueRun&) const = default;
+};
+
+// The shape of a copy that is replaced again and again by a picture of the
+// same size that differs in a few rows, as a canvas snapshot does after each
+// disc. The runs of every row of the copy are kept, so a row of the new
+// picture that equals the copy's is neither copied nor scanned again.
+class RowShape {
+public:
+    // Brings the rows at `target` to `source`, copying and scanning the rows
+    // that differ, and returns whether any row's runs changed. When `target`
+    // is not the copy this shape was made for (another buffer, size or
+    // colour), every row is copied and scanned.
+    bool update(const BitmapView& source, const WritableRows& target, Colour transparent);
+    // The copy was changed behind the shape's back: the next update starts afresh.
+    void forget()
+    {
+        m_rows.clear();
+        m_sameAsAbove.clear();
+    }
+    // The shape in QRegion's banded form, as opaqueRects gives it.
+    std::vector<QRect> rects() const;
+
+private:
+    // Whether the runs of row y equal those of row y - 1, kept up to date
+    // for the rows around each change so that bands need no comparing.
+    void markBands(std::size_t y);
+
+    std::vector<std::vector<OpaqueRun>> m_rows;
+    std::vector<char> m_sameAsAbove;
+    std::vector<OpaqueRun> m_scratch;
+    const std::uint8_t* m_target = nullptr;
+    std::ptrdiff_t m_stride = 0;
+    std::size_t m_rowBytes = 0;
+    int m_width = 0;
+    Colour m_transparent = 0;
+};
+
+} // namespace form

@@ -1,0 +1,78 @@
+#include "runtime/qt_platform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleHints>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace form {
+
+namespace {
+
+class QtCountdown : public Countdown {
+public:
+    QtCountdown(int periodMs, std::function<void()> elapsed)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(elapsed));
+        m_timer.start(periodMs);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+void QtPlatform::showMessageBox(const QString& text, const QString& title, QWindow* front)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    // The box has no owner: it blocks the whole program and closing it is
+    // its own affair. It still has to stay in front of the program's window,
+    // and on Wayland only a transient parent keeps it there: a click on the
+    // blocked window would otherwise raise that window over the box.
+    if (front) {
+        box.winId();
+        box.windowHandle()->setTransientParent(front);
+    }
+    box.exec();
+}
+
+void QtPlatform::showFatalError(const QString& title, const QString& text)
+{
+    if (!QApplication::instance()) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void QtPlatform::endProcess(int exitCode)
+{
+    // No destructors and no exit routine: the runtime is in no state to run them.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+std::unique_ptr<Countdown> QtPlatform::startCountdown(int periodMs, std::function<void()> elapsed)
+{
+    return std::make_unique<QtCountdown>(periodMs, std::move(elapsed));
+}
+
+int QtPlatform::doubleClickInterval() const
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+int QtPlatform::doubleClickDistance() const
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickDistance();
+}
+
+} // namespace form

@@ -1,0 +1,321 @@
+#include "runtime/runtime.h"
+
+#include "runtime/fatal_error.h"
+#include "runtime/qt_input.h"
+#include "controls/timer_unit.h"
+#include "controls/window.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+
+
+namespace form {
+
+namespace {
+
+Runtime* currentRuntime = nullptr;
+
+template <typename Entry>
+const Entry* findByName(std::span<const Entry> entries, std::string_view name)
+{
+    for (const Entry& entry : entries) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Resolves each binding's handler name; mouse events need mouse handlers.
+bool bind(std::span<const EventBinding> events, const Bindings& bindings, std::vector<BoundHandler>& out)
+{
+    for (const EventBinding& binding : events) {
+        const HandlerEntry* entry = findByName(bindings.handlers, binding.handler);
+        if (!entry)
+            return false;
+        const bool wantsMouse = event::isMouseEvent(binding.event);
+        if (wantsMouse != std::holds_alternative<MouseHandler>(entry->handler))
+            return false;
+        out.push_back({binding.event, entry->handler});
+    }
+    return true;
+}
+
+} // namespace
+
+Runtime::Runtime(Platform& platform) : m_platform(platform)
+{
+    currentRuntime = this;
+}
+
+Runtime::~Runtime()
+{
+    m_dispatchEnabled = false;
+    // Deleting a window removes it from m_windows.
+    while (!m_windows.empty())
+        delete m_windows.back();
+    m_countdowns.clear();
+    if (currentRuntime == this)
+        currentRuntime = nullptr;
+}
+
+Runtime* Runtime::current()
+{
+    return currentRuntime;
+}
+
+bool Runtime::readForm(const WindowForm& form, const Bindings& bindings, Template& out) const
+{
+    if (!isWellFormed(form))
+        return false;
+    out.form = &form;
+    if (!bind(form.events, bindings, out.windowBindings))
+        return false;
+    for (const ControlForm& control : form.controls) {
+        out.controlBindings.emplace_back();
+        if (!bind(control.events, bindings, out.controlBindings.back()))
+            return false;
+    }
+    if (!form.backgroundPicture.empty()) {
+        const ResourceEntry* resource = findByName(bindings.resources, form.backgroundPicture);
+        if (!resource)
+            return false;
+        out.backgroundPicture = ByteSet::fromConstantPool(m_constantPool, resource->byteSet);
+        if (out.backgroundPicture.isNull())
+            return false;
+    }
+    return true;
+}
+
+void Runtime::initialise(std::span<const WindowForm* const> forms, const Bindings& bindings,
+                         std::span<const std::uint8_t> constantPool)
+{
+    m_constantPool = constantPool;
+    for (const WindowForm* form : forms) {
+        Template read;
+        if (!form || !readForm(*form, bindings, read) || m_templates.contains(form->windowId))
+            fatalError(formUnreadableMessage);
+        m_templates.emplace(form->windowId, std::move(read));
+    }
+}
+
+Window* Runtime::loadWindow(WindowId id, bool show)
+{
+    const auto found = m_templates.find(id);
+    if (found == m_templates.end() || !QApplication::instance())
+        fatalError(startWindowFailedMessage);
+    const Template& form = found->second;
+
+    // Nothing is raised while the window and its controls come into being.
+    m_dispatchEnabled = false;
+    auto* window = new Window(*form.form, ByteSet::fromConstantPool(m_constantPool, form.backgroundPicture.block()));
+    takeIn(*window, form);
+    m_dispatchEnabled = !m_shutDown;
+
+    raise(*window, event::created);
+    if (show && std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end()) {
+        window->show();
+        window->activateWindow();
+        window->focusFirstTabStop();
+    }
+    return window;
+}
+
+int Runtime::runMessageLoop()
+{
+    if (m_windows.empty())
+        return 0;
+    m_loopRunning = true;
+    const int code = QApplication::exec();
+    m_loopRunning = false;
+    return code;
+}
+
+void Runtime::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_dispatchEnabled = false;
+    while (!m_windows.empty())
+        delete m_windows.back();
+    m_countdowns.clear();
+    if (m_exitRoutine)
+        m_exitRoutine();
+    m_pictures.clear();
+}
+
+void Runtime::fatalError(const std::string& message)
+{
+    // Nothing may run while the box is open, nor after it.
+    m_dispatchEnabled = false;
+    m_platform.showFatalError(QString::fromUtf8(fatalErrorTitle), QString::fromStdString(fatalErrorText(message)));
+    m_platform.endProcess(-1);
+    // A platform whose ending returns has broken its word: never carry on.
+    std::abort();
+}
+
+void Runtime::runAsHandler(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const AllocationFailure& failure) {
+        fatalError(allocationFailureMessage(failure.bytes));
+    }
+}
+
+void Runtime::watchTimers(Window& window)
+{
+    for (Control* control : window.controls()) {
+        if (control->kind() != Kind::Timer)
+            continue;
+        auto* timer = static_cast<TimerUnit*>(control);
+        timer->setPeriodListener([this, timer](int period) { restartCountdown(*timer, period); });
+        restartCountdown(*timer, timer->period());
+    }
+}
+
+void Runtime::restartCountdown(Control& timer, int period)
+{
+    const NativeHandle handle = timer.nativeHandle();
+    m_countdowns.erase(handle);
+    if (period <= 0)
+        return;
+    m_countdowns[handle] = m_platform.startCountdown(period, [this, handle] {
+        if (Control* control = unitByHandle(handle))
+            raise(*control, event::periodic);
+    });
+}
+
+void Runtime::raise(Control& control, int event)
+{
+    if (!m_dispatchEnabled)
+        return;
+    if (const BoundHandler* bound = binding(control, event)) {
+        if (const auto* handler = std::get_if<PlainHandler>(&bound->handler))
+            runAsHandler(*handler);
+    }
+}
+
+void Runtime::raiseMouse(Control& control, int event, QPoint position, int keys)
+{
+    if (!m_dispatchEnabled)
+        return;
+    if (const BoundHandler* bound = binding(control, event)) {
+        if (const auto* handler = std::get_if<MouseHandler>(&bound->handler))
+            runAsHandler([&] { (*handler)(position.x(), position.y(), keys); });
+    }
+}
+
+Control* Runtime::unit(WindowId windowId, UnitId unitId) const
+{
+    for (const auto& [handle, control] : m_units) {
+        if (control->windowId() == windowId && control->unitId() == unitId)
+            return control;
+    }
+    return nullptr;
+}
+
+Control* Runtime::unitByHandle(NativeHandle handle) const
+{
+    const auto found = m_units.find(handle);
+    return found == m_units.end() ? nullptr : found->second;
+}
+
+void Runtime::takeIn(Window& window, const Template& form)
+{
+    const auto take = [this](Control& unit, const std::vector<BoundHandler>& bindings) {
+        const NativeHandle handle = m_nextHandle++;
+        unit.setNativeHandle(handle);
+        m_units.emplace(handle, &unit);
+        m_bindings.emplace(handle, bindings);
+        unit.setEventReporter([this](Control& from, int event) { raise(from, event); });
+    };
+    take(window, form.windowBindings);
+    for (std::size_t i = 0; i < window.controls().size(); ++i)
+        take(*window.controls()[i], form.controlBindings.at(i));
+    m_windows.push_back(&window);
+    window.setClosingListener([this](Window& closing) { forget(closing); });
+    // The window's input comes through the runtime's own input layer.
+    window.windowHandle()->installEventFilter(new QtInputAdapter(*this, window));
+    watchTimers(window);
+}
+
+void Runtime::forget(Window& window)
+{
+    std::vector<Control*> units = window.controls();
+    units.push_back(&window);
+    for (Control* unit : units) {
+        const NativeHandle handle = unit->nativeHandle();
+        m_units.erase(handle);
+        m_bindings.erase(handle);
+        m_countdowns.erase(handle);
+        if (m_capture == unit)
+            m_capture = nullptr;
+    }
+    std::erase(m_windows, &window);
+    // The last window gone ends the loop, as a quit message would.
+    if (m_windows.empty() && m_loopRunning)
+        QApplication::exit(0);
+}
+
+const BoundHandler* Runtime::binding(const Control& control, int event) const
+{
+    const auto found = m_bindings.find(control.nativeHandle());
+    if (found == m_bindings.end())
+        return nullptr;
+    for (const BoundHandler& bound : found->second) {
+        if (bound.event == event)
+            return &bound;
+    }
+    return nullptr;
+}
+
+Window* Runtime::window(WindowId id) const
+{
+    for (Window* window : m_windows) {
+        if (window->windowId() == id)
+            return window;
+    }
+    return nullptr;
+}
+
+Window* Runtime::frontWindow() const
+{
+    for (Window* window : m_windows) {
+        if (window->isActiveWindow())
+            return window;
+    }
+    return m_windows.empty() ? nullptr : m_windows.back();
+}
+
+Control* Runtime::controlAt(WindowId id, QPoint windowPos) const
+{
+    const Window* w = window(id);
+    return w ? w->controlAt(windowPos) : nullptr;
+}
+
+void Runtime::releaseCapture(Control& control)
+{
+    if (m_capture == &control)
+        m_capture = nullptr;
+}
+
+PictureHandle Runtime::addPicture(QImage picture)
+{
+    if (picture.isNull())
+        return 0;
+    m_pictures.push_back(std::make_unique<QImage>(std::move(picture)));
+    return PictureHandle(m_pictures.size());
+}
+
+const QImage* Runtime::picture(PictureHandle handle) const
+{
+    if (handle <= 0 || std::size_t(handle) > m_pictures.size())
+        return nullptr;
+    return m_pictures[std::size_t(handle) - 1].get();
+}
+
+} // namespace form

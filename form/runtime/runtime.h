@@ -1,0 +1,126 @@
+// The form runtime: reads forms, builds windows from them, raises control
+// events to the program's handlers, owns decoded pictures, the pointer
+// capture and the timers' countdowns, runs the message loop and calls the
+// exit routine at the end. Everything outside comes through one Platform.
+//
+// One Runtime exists at a time (the program's, or a test's). The program's
+// handlers are plain functions, so the operations in runtime/operations.h reach
+// it through Runtime::current().
+#pragma once
+
+#include "runtime/bindings.h"
+#include "controls/control.h"
+#include "controls/form_definition.h"
+#include "runtime/platform.h"
+
+#include <QImage>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace form {
+
+class Window;
+
+using PictureHandle = std::int32_t;
+
+// A program's handler bound to one event of a unit.
+struct BoundHandler {
+    int event;
+    std::variant<PlainHandler, MouseHandler> handler;
+};
+using ExitRoutine = void (*)();
+
+class Runtime {
+public:
+    explicit Runtime(Platform& platform);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime* current();
+
+    // Life cycle, in the order a program calls them.
+    // Reads the forms into window templates, resolving every handler and
+    // resource name; a form that does not check out is a fatal error.
+    void initialise(std::span<const WindowForm* const> forms, const Bindings& bindings,
+                    std::span<const std::uint8_t> constantPool);
+    void setExitRoutine(ExitRoutine routine) { m_exitRoutine = routine; }
+    // Creates the window with dispatch off, raises its created event, then
+    // shows and activates it. Returns the window; null only in tests that
+    // replace the fatal-error hooks.
+    Window* loadWindow(WindowId id, bool show = true);
+    // Runs until the last window is gone; returns the quit code (0).
+    int runMessageLoop();
+    // Dispatch off for good, remaining windows destroyed, exit routine once.
+    void shutdown();
+
+    Platform& platform() const { return m_platform; }
+
+    // Shows the fatal-error box with dispatch off for good, then ends the
+    // process with -1; the exit routine does not run.
+    [[noreturn]] void fatalError(const std::string& message);
+
+    // Dispatch. A handler that runs out of the runtime's memory ends in the
+    // fatal error.
+    void runAsHandler(const std::function<void()>& call);
+    void raise(Control& control, int event);
+    void raiseMouse(Control& control, int event, QPoint position, int keys);
+
+    // Units.
+    Control* unit(WindowId window, UnitId unit) const;
+    Control* unitByHandle(NativeHandle handle) const;
+    Window* window(WindowId id) const;
+    // The window a box should stay in front of: the active one of ours, or
+    // else the newest. Null when no window is alive.
+    Window* frontWindow() const;
+    // The topmost visible control of a window under a point of its client area.
+    Control* controlAt(WindowId window, QPoint windowPos) const;
+
+    // Pointer capture: at most one control receives every pointer input.
+    Control* capture() const { return m_capture; }
+    void setCapture(Control& control) { m_capture = &control; }
+    void releaseCapture(Control& control);
+
+    // A timer's countdown follows its period: restarted from zero, or stopped at 0.
+    void restartCountdown(Control& timer, int period);
+
+    // Decoded pictures; a handle stays valid until the runtime ends.
+    PictureHandle addPicture(QImage picture);
+    const QImage* picture(PictureHandle handle) const;
+
+private:
+    struct Template {
+        const WindowForm* form;
+        std::vector<BoundHandler> windowBindings;
+        std::vector<std::vector<BoundHandler>> controlBindings; // per control, form order
+        ByteSet backgroundPicture; // a view of the pool
+    };
+    bool readForm(const WindowForm& form, const Bindings& bindings, Template& out) const;
+    // Gives the window and its controls their handles and bindings, and
+    // listens to what they report.
+    void takeIn(Window& window, const Template& form);
+    void watchTimers(Window& window);
+    void forget(Window& window);
+    const BoundHandler* binding(const Control& control, int event) const;
+
+    Platform& m_platform;
+    std::span<const std::uint8_t> m_constantPool;
+    std::map<WindowId, Template> m_templates;
+    std::map<NativeHandle, Control*> m_units;
+    std::map<NativeHandle, std::vector<BoundHandler>> m_bindings;
+    std::vector<Window*> m_windows;
+    std::vector<std::unique_ptr<QImage>> m_pictures;
+    std::map<NativeHandle, std::unique_ptr<Countdown>> m_countdowns;
+    Control* m_capture = nullptr;
+    ExitRoutine m_exitRoutine = nullptr;
+    NativeHandle m_nextHandle = 0x00010010;
+    bool m_dispatchEnabled = false;
+    bool m_loopRunning = false;
+    bool m_shutDown = false;
+};
+
+} // namespace form
