@@ -291,12 +291,6 @@ Window* Runtime::frontWindow() const
     return m_windows.empty() ? nullptr : m_windows.back();
 }
 
-Control* Runtime::controlAt(WindowId id, QPoint windowPos) const
-{
-    const Window* w = window(id);
-    return w ? w->controlAt(windowPos) : nullptr;
-}
-
 void Runtime::releaseCapture(Control& control)
 {
     if (m_capture == &control)

@@ -77,8 +77,6 @@ public:
     // The window a box should stay in front of: the active one of ours, or
     // else the newest. Null when no window is alive.
     Window* frontWindow() const;
-    // The topmost visible control of a window under a point of its client area.
-    Control* controlAt(WindowId window, QPoint windowPos) const;
 
     // Pointer capture: at most one control receives every pointer input.
     Control* capture() const { return m_capture; }
