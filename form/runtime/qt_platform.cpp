@@ -15,15 +15,26 @@ namespace {
 
 class QtCountdown : public Countdown {
 public:
-    QtCountdown(int periodMs, std::function<void()> elapsed)
+    QtCountdown(int periodMs, std::function<void()> elapsed) : m_timer(new QTimer)
     {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, std::move(elapsed));
-        m_timer.start(periodMs);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_timer, &QTimer::timeout, std::move(elapsed));
+        m_timer->start(periodMs);
     }
+    // A countdown is typically stopped from its own tick (the hint timer
+    // stops itself first thing), so the timer is let go of once its signal
+    // has returned rather than deleted under it.
+    ~QtCountdown() override
+    {
+        m_timer->stop();
+        m_timer->disconnect();
+        m_timer->deleteLater();
+    }
+    QtCountdown(const QtCountdown&) = delete;
+    QtCountdown& operator=(const QtCountdown&) = delete;
 
 private:
-    QTimer m_timer;
+    QTimer* m_timer;
 };
 
 } // namespace
