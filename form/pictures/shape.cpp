@@ -235,15 +235,6 @@ std::vector<QRect> opaqueRects(const BitmapView& picture, Colour transparent)
     });
 }
 
-std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent)
-{
-    if (source.isNull())
-        return {};
-    return scanRows(source.height, transparent, [&](const RowScanner& scanner, int y, std::vector<Run>& runs) {
-        scanner.scan(source.row(y), source.width, runs, target.top + target.stride * y, target.rowBytes);
-    });
-}
-
 std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent)
 {
     if (picture.isNull())
@@ -319,6 +310,15 @@ std::vector<QRect> RowShape::rects() const
         bandTop = y;
     }
     return rects;
+}
+
+// A fresh row shape copies and scans every row: the one pass over the
+// source that a whole new picture needs.
+std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent)
+{
+    RowShape shape;
+    shape.update(source, target, transparent);
+    return shape.rects();
 }
 
 QRegion regionFromBands(const std::vector<QRect>& rects)

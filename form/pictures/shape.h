@@ -23,7 +23,7 @@ namespace form {
 std::vector<QRect> opaqueRects(const BitmapView& picture, Colour transparent);
 std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent);
 
-// Where opaqueRectsWhileCopying puts each row: the same row order as the
+// Where a copy puts each row: the same row order as the
 // source, `rowBytes` bytes a row (padding included).
 struct WritableRows {
     std::uint8_t* top;
