@@ -107,11 +107,13 @@ void stampDiscsOnly(ScaledPath& path, int moves)
 constexpr int historyMoves = 3000;
 constexpr int timedMovesPerCycle = 1500;
 
-// A fresh cover, then the same stroke history as every other cycle.
+// A fresh cover, then the same stroke history as every other cycle. The
+// stroke starts with a press on the picture, as on screen, which hides the
+// picture button until the release.
 ScaledPath startCycle(int factor)
 {
     reveal::onReplayClicked();
-    reveal::isSmearing = 1;
+    reveal::onPicBtnLeftPressed(0, 0, 0);
     ScaledPath path(factor);
     stampDiscsOnly(path, historyMoves);
     smear(path, 1);

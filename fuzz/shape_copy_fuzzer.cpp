@@ -1,8 +1,9 @@
 // Bytes assigned to the picture button as a BMP, down the path the button
 // takes: its rows are copied into the button's own buffer and scanned for
 // the shape in the same pass, and the next picture of the same size only
-// where its rows differ. The copy must equal the source and the shape must
-// equal a plain scan's, for black and for another transparent colour.
+// where its rows differ, or only in the rows it is told may differ. The copy
+// must equal the source and the shape must equal a plain scan's, for black
+// and for another transparent colour.
 #include "pictures/bmp_codec.h"
 #include "pictures/shape.h"
 
@@ -49,6 +50,20 @@ void checkCopyAndScan(const form::BitmapView& rows, form::Colour transparent)
     }
     const form::BitmapView next {changed.data(), std::ptrdiff_t(rowBytes), rows.width, rows.height};
     shape.update(next, {top, stride, rowBytes}, transparent);
+    copyEqualsSource(next);
+    if (shape.rects() != form::opaqueRects(next, transparent))
+        __builtin_trap();
+
+    // Then the source's own rows back in every row but the fourth ones, told
+    // which rows may differ, with indices outside the picture among them.
+    std::vector<int> listed {-1, rows.height};
+    for (int y = 0; y < rows.height; ++y) {
+        if (y % 4 != 0 && y % 3 == 0) {
+            std::memcpy(changed.data() + rowBytes * std::size_t(y), rows.row(y), pixelBytes);
+            listed.push_back(y);
+        }
+    }
+    shape.updateRows(next, {top, stride, rowBytes}, transparent, listed);
     copyEqualsSource(next);
     if (shape.rects() != form::opaqueRects(next, transparent))
         __builtin_trap();

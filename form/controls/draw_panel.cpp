@@ -1,6 +1,7 @@
 #include "controls/draw_panel.h"
 
 #include "controls/system_colour.h"
+#include "pictures/bmp_codec.h"
 #include "pictures/ellipse.h"
 #include "pictures/picture.h"
 
@@ -46,9 +47,16 @@ DrawPanel::DrawPanel(WindowId window, const ControlForm& form, QWidget* parent)
 
 void DrawPanel::startFreshImage()
 {
-    m_image = QImage(std::max(width(), 1), std::max(height(), 1), pictureFormat);
-    m_image.fill(backgroundQColor(m_background));
+    QImage fresh(std::max(width(), 1), std::max(height(), 1), pictureFormat);
+    fresh.fill(backgroundQColor(m_background));
+    replaceImage(std::move(fresh));
     update();
+}
+
+void DrawPanel::replaceImage(QImage image)
+{
+    m_image = std::move(image);
+    m_rowHistory = std::make_shared<RowHistory>(m_image.height());
 }
 
 std::optional<std::int64_t> DrawPanel::readProperty(int index)
@@ -109,13 +117,18 @@ void DrawPanel::drawPicture(const QImage& picture, int left, int top)
         return;
     syncImageSize();
     const QImage converted = picture.format() == pictureFormat ? picture : picture.convertToFormat(pictureFormat);
-    update(blit(m_image, converted, {left, top}));
+    const QRect changed = blit(m_image, converted, {left, top});
+    m_rowHistory->changed(changed.top(), changed.bottom());
+    update(changed);
 }
 
 void DrawPanel::drawEllipse(int left, int top, int right, int bottom)
 {
     syncImageSize();
-    update(paintEllipse(m_image, left, top, right, bottom, {m_pen, m_brush}));
+    const QRect changed = paintEllipse(m_image, left, top, right, bottom, {m_pen, m_brush});
+    if (!changed.isEmpty())
+        m_rowHistory->changed(changed.top(), changed.bottom());
+    update(changed);
 }
 
 void DrawPanel::paintEvent(QPaintEvent* event)
@@ -135,6 +148,18 @@ const QImage& DrawPanel::image()
     return m_image;
 }
 
+std::shared_ptr<const RowHistory> DrawPanel::rowHistory()
+{
+    syncImageSize();
+    return m_rowHistory;
+}
+
+ByteSet DrawPanel::encodeImage()
+{
+    syncImageSize();
+    return encodeBmp(m_image, m_rowHistory, m_snapshotShelf);
+}
+
 void DrawPanel::syncImageSize()
 {
     const QSize size(std::max(width(), 1), std::max(height(), 1));
@@ -144,7 +169,7 @@ void DrawPanel::syncImageSize()
     QImage resized(size, pictureFormat);
     resized.fill(backgroundQColor(m_background));
     blit(resized, m_image, {0, 0});
-    m_image = std::move(resized);
+    replaceImage(std::move(resized));
 }
 
 } // namespace form

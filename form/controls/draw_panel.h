@@ -4,11 +4,15 @@
 // covering it, never loses a stroke.
 #pragma once
 
+#include "pictures/byte_set.h"
 #include "pictures/colour.h"
+#include "pictures/row_history.h"
 #include "controls/control.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 namespace form {
 
@@ -29,6 +33,13 @@ public:
 
     // The persistent image, at the panel's current client size.
     const QImage& image();
+    // Which of its rows changed when. A new image (a new size, a new
+    // background) comes with a new history.
+    std::shared_ptr<const RowHistory> rowHistory();
+    // The image as a BMP file that knows its rows' origin. The block of the
+    // previous one, once freed, is reused, so a snapshot per pointer move
+    // writes only the rows drawn on since.
+    ByteSet encodeImage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,11 +47,14 @@ protected:
 
 private:
     void startFreshImage();
+    void replaceImage(QImage image);
     // Qt delivers resize events to hidden widgets only when they are shown,
     // so every use of the image first brings it to the current size.
     void syncImageSize();
 
     QImage m_image;
+    std::shared_ptr<RowHistory> m_rowHistory;
+    std::shared_ptr<BlockShelf> m_snapshotShelf = std::make_shared<BlockShelf>();
     Colour m_background;
     Colour m_pen;
     Colour m_brush;

@@ -71,14 +71,14 @@ bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
     m_picture.decoded = QImage();
     m_picture.pixels = {};
     if (const std::optional<BitmapView> rows = bmpPixels(data))
-        takeBmp(data, *rows);
+        takeBmp(data, *rows, bytes.rowOrigin());
     else
         takeOtherPicture(data);
     update();
     return true;
 }
 
-void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows)
+void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin)
 {
     // Snapshots arrive again and again at the same size, so the vector's
     // storage is reused rather than allocated per move.
@@ -94,10 +94,22 @@ void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows)
     // With a transparent colour only the rows that differ from the copy are
     // copied and scanned again, and an unchanged shape keeps its region.
     if (m_transparent != defaultColour) {
-        if (m_rowShape.update(rows, {top, rows.stride, rowBytes}, m_transparent) || m_fullShape)
-            setShape(m_rowShape.rects());
+        const WritableRows copy {top, rows.stride, rowBytes};
+        bool changed = false;
+        if (origin.isKnown() && origin.history == m_copyOrigin.history) {
+            // Both are the same picture's rows at two of its changes: rows
+            // untouched since the earlier one are equal in both.
+            origin.history->rowsChangedSince(std::min(origin.change, m_copyOrigin.change), m_rowsToCheck);
+            changed = m_rowShape.updateRows(rows, copy, m_transparent, m_rowsToCheck);
+        } else {
+            changed = m_rowShape.update(rows, copy, m_transparent);
+        }
+        m_copyOrigin = origin;
+        if (changed || m_fullShape)
+            rowShapeChanged();
         return;
     }
+    m_copyOrigin = {};
     m_rowShape.forget();
     std::memcpy(m_picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
     rebuildShape();
@@ -105,6 +117,7 @@ void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows)
 
 void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
 {
+    m_copyOrigin = {};
     m_rowShape.forget();
     if (std::optional<QImage> decoded = decodePicture(file)) {
         resizeOrFail(m_picture.bytes, file.size());
@@ -127,6 +140,8 @@ void PicBtn::rebuildShape()
     if (m_transparent == defaultColour || m_picture.pixels.isNull()) {
         m_fullShape = true;
         m_shape = QRegion();
+        m_regionStale = false;
+        m_maskStale = false;
         clearMask();
         return;
     }
@@ -137,14 +152,40 @@ void PicBtn::setShape(const std::vector<QRect>& opaque)
 {
     m_fullShape = false;
     m_shape = regionFromBands(opaque);
-    setMask(m_shape.isEmpty() ? nothingOfTheButton : m_shape);
+    m_regionStale = false;
+    applyMask();
+}
+
+void PicBtn::rowShapeChanged()
+{
+    m_fullShape = false;
+    m_regionStale = true;
+    m_maskStale = true;
+    if (!isHidden())
+        applyMask();
+}
+
+void PicBtn::applyMask()
+{
+    const QRegion& region = shape();
+    setMask(region.isEmpty() ? nothingOfTheButton : region);
+    m_maskStale = false;
+}
+
+const QRegion& PicBtn::shape() const
+{
+    if (m_regionStale) {
+        m_shape = regionFromBands(m_rowShape.rects());
+        m_regionStale = false;
+    }
+    return m_shape;
 }
 
 bool PicBtn::shapeContains(QPoint local) const
 {
     if (!rect().contains(local))
         return false;
-    return m_fullShape || m_shape.contains(local);
+    return m_fullShape || shape().contains(local);
 }
 
 PointerReply PicBtn::handlePointer(const PointerInput& input)
@@ -176,6 +217,14 @@ PointerReply PicBtn::handlePointer(const PointerInput& input)
         return {PointerReply::Capture::Release};
     }
     return {};
+}
+
+void PicBtn::setVisible(bool visible)
+{
+    // The mask is in place before Qt lays out or paints anything of the button.
+    if (visible && m_maskStale)
+        applyMask();
+    QWidget::setVisible(visible);
 }
 
 void PicBtn::paintEvent(QPaintEvent* event)

@@ -6,6 +6,7 @@
 #include "pictures/bitmap_view.h"
 #include "pictures/colour.h"
 #include "controls/control.h"
+#include "pictures/row_history.h"
 #include "pictures/shape.h"
 
 #include <QImage>
@@ -27,9 +28,12 @@ public:
     std::optional<std::int64_t> readProperty(int index) override;
     bool writeProperty(int index, std::int64_t value) override;
     // The picture: the button keeps its own copy of the bytes and decodes
-    // them; an empty or undecodable ByteSet leaves no picture.
+    // them; an empty or undecodable ByteSet leaves no picture. When the bytes
+    // know which rows changed since the copy's (a canvas snapshot after the
+    // previous one), only those rows are compared, copied and scanned.
     bool writeBytesProperty(int index, const ByteSet& bytes) override;
     bool routesPointer() const override { return true; }
+    void setVisible(bool visible) override;
     bool shapeContains(QPoint local) const override;
     PointerReply handlePointer(const PointerInput& input) override;
 
@@ -42,7 +46,7 @@ public:
     QImage currentImage() const;
     // The shape: the whole rectangle when it is not cut out at all.
     bool hasFullShape() const { return m_fullShape; }
-    const QRegion& shape() const { return m_shape; }
+    const QRegion& shape() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,15 +64,24 @@ private:
 
     void rebuildShape();
     void setShape(const std::vector<QRect>& opaque);
-    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows);
+    // The row shape changed. A hidden button, as during a stroke, leaves its
+    // region and mask to be made when they are asked for or it is shown
+    // again; a button that is not hidden always has its mask.
+    void rowShapeChanged();
+    void applyMask();
+    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin);
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
-    RowShape m_rowShape; // the shape of the rows held in m_picture.bytes
+    RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
+    RowOrigin m_copyOrigin; // what those rows are, if the bytes said so
+    std::vector<int> m_rowsToCheck;
     Colour m_transparent;
     State m_state = State::Normal;
     bool m_fullShape = true;
-    QRegion m_shape;
+    mutable QRegion m_shape;
+    mutable bool m_regionStale = false; // m_shape lags behind m_rowShape
+    bool m_maskStale = false;           // the widget's mask lags behind the shape
 };
 
 } // namespace form

@@ -32,19 +32,9 @@ std::uint32_t get32(const std::uint8_t* p)
 
 constexpr std::uint32_t pixelsPerMetreAt96Dpi = 3780;
 
-} // namespace
-
-ByteSet encodeBmp(const QImage& picture)
+void writeBmpHeader(std::uint8_t* out, int width, int height)
 {
-    if (picture.isNull() || picture.format() != pictureFormat)
-        return {};
-    const int width = picture.width();
-    const int height = picture.height();
-    const auto stride = std::size_t(bmpStride(width));
-    const std::size_t pixelBytes = stride * std::size_t(height);
-    ByteSet file = ByteSet::allocate(bmpHeaderSize + pixelBytes);
-    std::uint8_t* out = file.mutableData().data();
-
+    const std::size_t pixelBytes = std::size_t(bmpStride(width)) * std::size_t(height);
     out[0] = 'B';
     out[1] = 'M';
     put32(out + 2, std::uint32_t(bmpHeaderSize + pixelBytes));
@@ -61,15 +51,60 @@ ByteSet encodeBmp(const QImage& picture)
     put32(out + 42, pixelsPerMetreAt96Dpi);
     put32(out + 46, 0);
     put32(out + 50, 0);
+}
 
-    // QImage pads BGR888 rows to four bytes, as BMP does, so each row is one
-    // copy; the padding is cleared because QImage leaves it uninitialised.
-    const std::size_t rowBytes = std::size_t(width) * 3;
-    std::uint8_t* row = out + bmpHeaderSize;
-    for (int y = height - 1; y >= 0; --y, row += stride) {
-        std::memcpy(row, picture.constScanLine(y), rowBytes);
-        std::memset(row + rowBytes, 0, stride - rowBytes);
+// Row y of the picture into its place in the file `out`, bottom-up. QImage
+// pads BGR888 rows to four bytes, as BMP does, so a row is one copy; the
+// padding is cleared because QImage leaves it uninitialised.
+void writeBmpRow(std::uint8_t* out, const QImage& picture, int y)
+{
+    const auto stride = std::size_t(bmpStride(picture.width()));
+    const std::size_t rowBytes = std::size_t(picture.width()) * 3;
+    std::uint8_t* row = out + bmpHeaderSize + stride * std::size_t(picture.height() - 1 - y);
+    std::memcpy(row, picture.constScanLine(y), rowBytes);
+    std::memset(row + rowBytes, 0, stride - rowBytes);
+}
+
+std::size_t bmpFileSize(const QImage& picture)
+{
+    return bmpHeaderSize + std::size_t(bmpStride(picture.width())) * std::size_t(picture.height());
+}
+
+} // namespace
+
+ByteSet encodeBmp(const QImage& picture)
+{
+    if (picture.isNull() || picture.format() != pictureFormat)
+        return {};
+    ByteSet file = ByteSet::allocate(bmpFileSize(picture));
+    std::uint8_t* out = file.mutableData().data();
+    writeBmpHeader(out, picture.width(), picture.height());
+    // In the order the rows lie in the file.
+    for (int y = picture.height() - 1; y >= 0; --y)
+        writeBmpRow(out, picture, y);
+    return file;
+}
+
+ByteSet encodeBmp(const QImage& picture, const std::shared_ptr<const RowHistory>& history,
+                  const std::shared_ptr<BlockShelf>& shelf)
+{
+    if (!history || history->rows() != picture.height())
+        return encodeBmp(picture);
+    if (picture.isNull() || picture.format() != pictureFormat)
+        return {};
+    ByteSet file = ByteSet::allocate(bmpFileSize(picture), shelf);
+    // A block that already holds this picture's rows, as of an earlier
+    // change, keeps its header and the rows untouched since.
+    const RowOrigin held = file.rowOrigin();
+    std::uint8_t* out = file.mutableData().data();
+    if (held.history == history) {
+        history->forEachRowChangedSince(held.change, [&](int y) { writeBmpRow(out, picture, y); });
+    } else {
+        writeBmpHeader(out, picture.width(), picture.height());
+        for (int y = picture.height() - 1; y >= 0; --y)
+            writeBmpRow(out, picture, y);
     }
+    file.setRowOrigin({history, history->latest()});
     return file;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace form {
 
@@ -35,6 +36,8 @@ ByteSet& ByteSet::operator=(ByteSet&& other) noexcept
         reset();
         m_block = other.m_block;
         m_owned = other.m_owned;
+        m_rowOrigin = std::move(other.m_rowOrigin);
+        m_shelf = std::move(other.m_shelf);
         other.m_block = nullptr;
     }
     return *this;
@@ -53,6 +56,23 @@ ByteSet ByteSet::allocate(std::size_t length)
     writeInt32(block + 4, static_cast<std::int32_t>(length));
     ++liveBlocks;
     return ByteSet(block, true);
+}
+
+ByteSet ByteSet::allocate(std::size_t length, const std::shared_ptr<BlockShelf>& shelf)
+{
+    if (!shelf)
+        return allocate(length);
+    ByteSet bytes;
+    if (shelf->m_block && std::size_t(readInt32(shelf->m_block + 4)) == length) {
+        bytes = ByteSet(std::exchange(shelf->m_block, nullptr), true);
+        bytes.m_rowOrigin = std::move(shelf->m_rowOrigin);
+        shelf->m_rowOrigin = {};
+        ++liveBlocks;
+    } else {
+        bytes = allocate(length);
+    }
+    bytes.m_shelf = shelf;
+    return bytes;
 }
 
 ByteSet ByteSet::copyOf(std::span<const std::uint8_t> bytes)
@@ -81,16 +101,39 @@ std::span<std::uint8_t> ByteSet::mutableData()
 {
     if (!m_block || !m_owned)
         return {};
+    m_rowOrigin = {};
     return {const_cast<std::uint8_t*>(m_block) + byteSetHeaderSize, static_cast<std::size_t>(readInt32(m_block + 4))};
 }
 
 void ByteSet::reset()
 {
     if (m_block && m_owned) {
-        std::free(const_cast<std::uint8_t*>(m_block));
+        auto* block = const_cast<std::uint8_t*>(m_block);
+        if (const std::shared_ptr<BlockShelf> shelf = m_shelf.lock()) {
+            // The newest block stays on the shelf: its bytes are the likeliest
+            // to match the next one's.
+            std::free(shelf->m_block);
+            shelf->m_block = block;
+            shelf->m_rowOrigin = std::move(m_rowOrigin);
+        } else {
+            std::free(block);
+        }
         --liveBlocks;
     }
     m_block = nullptr;
+    m_rowOrigin = {};
+    m_shelf.reset();
+}
+
+BlockShelf::~BlockShelf()
+{
+    std::free(m_block);
+}
+
+void ByteSet::setRowOrigin(RowOrigin origin)
+{
+    if (m_block && m_owned)
+        m_rowOrigin = std::move(origin);
 }
 
 std::size_t liveByteSetCount()

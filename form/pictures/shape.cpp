@@ -245,40 +245,40 @@ std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent)
     return opaqueRects(BitmapView::of(converted), transparent);
 }
 
-bool RowShape::update(const BitmapView& source, const WritableRows& target, Colour transparent)
+bool RowShape::holdsCopy(const BitmapView& source, const WritableRows& target, Colour transparent) const
 {
-    if (source.isNull()) {
-        forget();
-        return true;
-    }
-    const RowScanner scanner(transparent);
-    const bool sameCopy = !m_rows.empty() && m_rows.size() == std::size_t(source.height) && m_target == target.top
+    return !m_rows.empty() && m_rows.size() == std::size_t(source.height) && m_target == target.top
         && m_stride == target.stride && m_rowBytes == target.rowBytes && m_width == source.width
         && m_transparent == transparent;
-    if (!sameCopy) {
-        m_rows.assign(std::size_t(source.height), {});
-        m_sameAsAbove.assign(std::size_t(source.height), 0);
-        for (int y = 0; y < source.height; ++y) {
-            scanner.scan(source.row(y), source.width, m_rows[std::size_t(y)], target.top + target.stride * y,
-                         target.rowBytes);
-            markBands(std::size_t(y));
-        }
-        m_target = target.top;
-        m_stride = target.stride;
-        m_rowBytes = target.rowBytes;
-        m_width = source.width;
-        m_transparent = transparent;
-        return true;
+}
+
+void RowShape::startAfresh(const BitmapView& source, const WritableRows& target, Colour transparent)
+{
+    const RowScanner scanner(transparent);
+    m_rows.assign(std::size_t(source.height), {});
+    m_sameAsAbove.assign(std::size_t(source.height), 0);
+    for (int y = 0; y < source.height; ++y) {
+        scanner.scan(source.row(y), source.width, m_rows[std::size_t(y)], target.top + target.stride * y,
+                     target.rowBytes);
+        markBands(std::size_t(y));
     }
+    m_target = target.top;
+    m_stride = target.stride;
+    m_rowBytes = target.rowBytes;
+    m_width = source.width;
+    m_transparent = transparent;
+}
+
+template <typename ForEachRow>
+bool RowShape::refresh(const BitmapView& source, const WritableRows& target, Colour transparent,
+                       ForEachRow forEachRow)
+{
+    const RowScanner scanner(transparent);
     bool changed = false;
-    // Rows are compared in the order they lie in memory, which keeps the
-    // processor's prefetching ahead of both streams.
-    const bool bottomUp = target.stride < 0;
-    for (int i = 0; i < source.height; ++i) {
-        const int y = bottomUp ? source.height - 1 - i : i;
+    forEachRow([&](int y) {
         std::uint8_t* copy = target.top + target.stride * y;
         if (std::memcmp(copy, source.row(y), target.rowBytes) == 0)
-            continue;
+            return;
         m_scratch.clear();
         scanner.scan(source.row(y), source.width, m_scratch, copy, target.rowBytes);
         std::vector<Run>& held = m_rows[std::size_t(y)];
@@ -289,8 +289,41 @@ bool RowShape::update(const BitmapView& source, const WritableRows& target, Colo
                 markBands(std::size_t(y) + 1);
             changed = true;
         }
-    }
+    });
     return changed;
+}
+
+bool RowShape::update(const BitmapView& source, const WritableRows& target, Colour transparent)
+{
+    if (source.isNull()) {
+        forget();
+        return true;
+    }
+    if (!holdsCopy(source, target, transparent)) {
+        startAfresh(source, target, transparent);
+        return true;
+    }
+    // Rows are compared in the order they lie in memory, which keeps the
+    // processor's prefetching ahead of both streams.
+    const int height = source.height;
+    const bool bottomUp = target.stride < 0;
+    return refresh(source, target, transparent, [&](auto visit) {
+        for (int i = 0; i < height; ++i)
+            visit(bottomUp ? height - 1 - i : i);
+    });
+}
+
+bool RowShape::updateRows(const BitmapView& source, const WritableRows& target, Colour transparent,
+                          std::span<const int> rowsThatMayDiffer)
+{
+    if (source.isNull() || !holdsCopy(source, target, transparent))
+        return update(source, target, transparent);
+    return refresh(source, target, transparent, [&](auto visit) {
+        for (const int y : rowsThatMayDiffer) {
+            if (y >= 0 && y < source.height)
+                visit(y);
+        }
+    });
 }
 
 void RowShape::markBands(std::size_t y)

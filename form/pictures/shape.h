@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace form {
@@ -56,6 +57,10 @@ public:
     // is not the copy this shape was made for (another buffer, size or
     // colour), every row is copied and scanned.
     bool update(const BitmapView& source, const WritableRows& target, Colour transparent);
+    // The same when the caller knows that only `rowsThatMayDiffer` can differ
+    // from the copy: the other rows are not looked at.
+    bool updateRows(const BitmapView& source, const WritableRows& target, Colour transparent,
+                    std::span<const int> rowsThatMayDiffer);
     // The copy was changed behind the shape's back: the next update starts afresh.
     void forget()
     {
@@ -66,6 +71,12 @@ public:
     std::vector<QRect> rects() const;
 
 private:
+    bool holdsCopy(const BitmapView& source, const WritableRows& target, Colour transparent) const;
+    void startAfresh(const BitmapView& source, const WritableRows& target, Colour transparent);
+    // Compares, copies and scans each row y that forEachRow(visit) visits;
+    // whether any row's runs changed.
+    template <typename ForEachRow>
+    bool refresh(const BitmapView& source, const WritableRows& target, Colour transparent, ForEachRow forEachRow);
     // Whether the runs of row y equal those of row y - 1, kept up to date
     // for the rows around each change so that bands need no comparing.
     void markBands(std::size_t y);

@@ -117,9 +117,10 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
     // A canvas is what its persistent image holds, shown or not; any other
     // window is rendered.
     if (control->kind() == Kind::DrawPanel) {
-        const QImage& image = static_cast<DrawPanel*>(control)->image();
+        auto* panel = static_cast<DrawPanel*>(control);
+        const QImage& image = panel->image();
         if (image.width() == wantedWidth && image.height() == wantedHeight)
-            return encodeBmp(image);
+            return panel->encodeImage();
         return encodeBmp(image.scaled(int(wantedWidth), int(wantedHeight), Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation));
     }

@@ -226,6 +226,60 @@ TEST_F(ControlsTest, PictureButtonShapeIsRebuiltWhileHidden)
     EXPECT_FALSE(picBtn().shapeContains({5, 5}));
 }
 
+TEST_F(ControlsTest, HiddenPictureButtonTakesItsMaskWhenShownAgain)
+{
+    assignPicture(filledPicture(100, 100, Qt::white));
+    form::show(testWindow, testPicBtn);
+    window->show();
+    form::hide(testWindow, testPicBtn); // as during a stroke
+    QImage holed = filledPicture(100, 100, Qt::white);
+    holed.setPixelColor(5, 5, Qt::black);
+    assignPicture(holed);
+    EXPECT_FALSE(picBtn().shapeContains({5, 5}));
+    form::show(testWindow, testPicBtn);
+    EXPECT_FALSE(picBtn().mask().contains(QPoint(5, 5)));
+    EXPECT_TRUE(picBtn().mask().contains(QPoint(6, 5)));
+    EXPECT_EQ(picBtn().mask(), picBtn().shape());
+}
+
+// Canvas snapshots say which rows changed since the button's copy. Whatever
+// order they come in and whatever became of them, the copy is the bytes the
+// button was given and the shape is theirs.
+TEST_F(ControlsTest, PictureButtonFollowsCanvasSnapshotsInAnyOrder)
+{
+    const form::NativeHandle handle = form::nativeWindowHandle(testWindow, testCanvas);
+    const auto assign = [&](const form::ByteSet& file, const char* what) {
+        form::writePictureProperty(testWindow, testPicBtn, normalPicture, file);
+        const auto given = form::bmpPixels(file.data());
+        ASSERT_TRUE(given.has_value()) << what;
+        EXPECT_EQ(picBtn().currentImage(), form::toImage(*given)) << what;
+        EXPECT_EQ(picBtn().shape(), form::regionFromBands(form::opaqueRects(*given, 0))) << what;
+    };
+    form::writeProperty(testWindow, testCanvas, penColour, 0);
+    form::writeProperty(testWindow, testCanvas, brushColour, 0);
+
+    const form::ByteSet clean = form::snapshot(handle, 0, 0);
+    assign(clean, "clean");
+    form::drawEllipse(testWindow, testCanvas, 10, 10, 30, 30);
+    const form::ByteSet oneDisc = form::snapshot(handle, 0, 0);
+    assign(oneDisc, "one disc");
+    assign(clean, "an older snapshot again");
+    form::drawEllipse(testWindow, testCanvas, 50, 200, 80, 230);
+    assign(oneDisc, "a snapshot older than the canvas");
+
+    form::ByteSet written = form::snapshot(handle, 0, 0);
+    const std::size_t rowOfPixel300 = 54 + std::size_t(form::bmpStride(300)) * (400 - 1 - 300);
+    written.mutableData()[rowOfPixel300 + 3 * 5 + 0] = 0; // an untouched row, written by the snapshot's owner
+    written.mutableData()[rowOfPixel300 + 3 * 5 + 1] = 0;
+    written.mutableData()[rowOfPixel300 + 3 * 5 + 2] = 0;
+    assign(written, "written after it was taken");
+    EXPECT_TRUE(isBlack(picBtn().currentImage().pixelColor(5, 300)));
+    assign(form::snapshot(handle, 150, 200), "scaled");
+    assign(form::snapshot(handle, 0, 0), "the canvas now");
+    form::writeProperty(testWindow, testCanvas, canvasBackground, form::rgb(1, 2, 3));
+    assign(form::snapshot(handle, 0, 0), "a fresh canvas");
+}
+
 TEST_F(ControlsTest, PictureButtonKeepsItsOwnCopy)
 {
     const std::size_t before = form::liveByteSetCount();

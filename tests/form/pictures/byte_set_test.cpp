@@ -1,8 +1,10 @@
 #include "assets/constant_pool.h"
 #include "pictures/byte_set.h"
+#include "pictures/row_history.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,5 +91,96 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase {"negative_length", {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false, 0},
                       HeaderCase {"two_dimensions", {2, 0, 0, 0, 0, 0, 0, 0}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A block freed back to its shelf is the next allocation of its length, with
+// the bytes it had and what they were said to be; any other length gets a
+// block of its own. Nothing is lost or freed twice (run under ASan/LSan).
+TEST(ByteSet, ShelvedBlockComesBackWithItsBytesAndOrigin)
+{
+    const std::size_t before = form::liveByteSetCount();
+    auto shelf = std::make_shared<form::BlockShelf>();
+    const auto history = std::make_shared<form::RowHistory>(4);
+
+    form::ByteSet first = form::ByteSet::allocate(16, shelf);
+    first.mutableData()[5] = 42;
+    first.setRowOrigin({history, 3});
+    const std::uint8_t* block = first.block();
+    form::freeByteSet(first);
+    EXPECT_FALSE(shelf->isEmpty());
+    EXPECT_EQ(form::liveByteSetCount(), before) << "a shelved block is no live ByteSet";
+
+    form::ByteSet again = form::ByteSet::allocate(16, shelf);
+    EXPECT_EQ(again.block(), block);
+    EXPECT_EQ(again.data()[5], 42);
+    EXPECT_EQ(again.rowOrigin().history, history);
+    EXPECT_EQ(again.rowOrigin().change, 3u);
+    EXPECT_TRUE(shelf->isEmpty());
+
+    // Bytes handed out for writing are no longer what the origin said.
+    again.mutableData()[5] = 7;
+    EXPECT_FALSE(again.rowOrigin().isKnown());
+    form::freeByteSet(again);
+    form::ByteSet longer = form::ByteSet::allocate(32, shelf);
+    EXPECT_NE(longer.block(), block);
+    EXPECT_FALSE(longer.rowOrigin().isKnown());
+    EXPECT_FALSE(shelf->isEmpty()) << "the 16-byte block waits for its length";
+    longer.mutableData()[0] = 9;
+    const std::uint8_t* longerBlock = longer.block();
+    form::freeByteSet(longer); // the newest block takes the shelf's place
+    form::ByteSet afterLonger = form::ByteSet::allocate(32, shelf);
+    EXPECT_EQ(afterLonger.block(), longerBlock);
+    EXPECT_EQ(afterLonger.data()[0], 9);
+    EXPECT_EQ(form::liveByteSetCount(), before + 1);
+
+    // A shelf that has gone lets its blocks be freed as usual.
+    shelf.reset();
+    form::freeByteSet(afterLonger);
+    EXPECT_EQ(form::liveByteSetCount(), before);
+}
+
+TEST(ByteSet, RowOriginGoesWithTheValueAndOnlyWithOwnedBlocks)
+{
+    const auto history = std::make_shared<form::RowHistory>(2);
+    form::ByteSet bytes = form::ByteSet::allocate(4);
+    bytes.setRowOrigin({history, 1});
+    form::ByteSet moved = std::move(bytes);
+    EXPECT_EQ(moved.rowOrigin().history, history);
+    moved.reset();
+    EXPECT_FALSE(moved.rowOrigin().isKnown());
+
+    form::ByteSet view = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
+    view.setRowOrigin({history, 1});
+    EXPECT_FALSE(view.rowOrigin().isKnown()) << "nobody wrote the pool's rows";
+}
+
+TEST(RowHistory, NumbersEachChangeAndClipsToThePicture)
+{
+    form::RowHistory history(10);
+    std::vector<int> rows;
+    history.rowsChangedSince(0, rows);
+    EXPECT_TRUE(rows.empty());
+
+    history.changed(2, 3);
+    const std::uint64_t afterFirst = history.latest();
+    history.changed(-5, 0);
+    history.changed(8, 40);
+    history.changed(6, 5); // nothing
+    history.changed(12, 14); // outside
+    EXPECT_EQ(history.latest(), afterFirst + 2);
+    history.rowsChangedSince(0, rows);
+    EXPECT_EQ(rows, (std::vector<int> {0, 2, 3, 8, 9}));
+    history.rowsChangedSince(afterFirst, rows);
+    EXPECT_EQ(rows, (std::vector<int> {0, 8, 9}));
+    history.changed(3, 3);
+    history.rowsChangedSince(afterFirst, rows);
+    EXPECT_EQ(rows, (std::vector<int> {0, 3, 8, 9})) << "a row changed again counts from its latest change";
+    history.changedAll();
+    history.rowsChangedSince(history.latest() - 1, rows);
+    EXPECT_EQ(rows.size(), 10u);
+}
 
 } // namespace

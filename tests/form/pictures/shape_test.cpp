@@ -167,3 +167,33 @@ TEST(Shape, RowShapeFollowsAPictureThatChangesInAFewRows)
 }
 
 } // namespace
+
+namespace {
+
+// The caller vouches for the rows it does not list: they are neither compared
+// nor copied, and the shape stays the copy's. Rows outside the picture are
+// ignored, and a row shape that holds no copy yet copies everything.
+TEST(Shape, UpdatingListedRowsLooksAtThoseRowsAlone)
+{
+    QImage picture = filledPicture(20, 8, QColor(5, 6, 7));
+    QImage copy(picture.size(), form::pictureFormat);
+    copy.fill(Qt::red);
+    const form::WritableRows rows {copy.bits(), std::ptrdiff_t(copy.bytesPerLine()), std::size_t(copy.bytesPerLine())};
+    form::RowShape shape;
+    const int onlyRowOne[] = {1};
+    EXPECT_TRUE(shape.updateRows(form::BitmapView::of(picture), rows, 0, onlyRowOne));
+    EXPECT_EQ(copy, picture);
+
+    for (int x = 0; x < 10; ++x) {
+        picture.setPixelColor(x, 2, Qt::black);
+        picture.setPixelColor(x, 5, Qt::black);
+    }
+    const int listed[] = {-1, 2, 8, 99};
+    EXPECT_TRUE(shape.updateRows(form::BitmapView::of(picture), rows, 0, listed));
+    EXPECT_EQ(copy.pixelColor(0, 2), QColor(Qt::black));
+    EXPECT_EQ(copy.pixelColor(0, 5), QColor(5, 6, 7)) << "row 5 was vouched for";
+    EXPECT_EQ(shape.rects(), form::opaqueRects(copy, 0));
+    EXPECT_FALSE(shape.updateRows(form::BitmapView::of(picture), rows, 0, listed)) << "nothing listed changed";
+}
+
+} // namespace
