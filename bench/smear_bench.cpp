@@ -185,11 +185,23 @@ std::int64_t peakResidentKiB()
     return -1;
 }
 
+// Starts the peak over from the memory resident now, so that the larger
+// canvases of the benchmarks before do not hide this one's peak; false if the
+// kernel does not offer it.
+bool resetPeakResident()
+{
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return bool(clearRefs);
+}
+
 // One long stroke must hold one snapshot at a time: the peak after 100 000
 // moves stays within 1 MiB of the peak after 1 000.
 void BM_LongStrokePeakMemory(benchmark::State& state)
 {
     for (auto _ : state) {
+        state.counters["peak_reset"] = resetPeakResident() ? 1 : 0;
         Program program;
         reveal::isSmearing = 1;
         ScaledPath path(1);
