@@ -148,12 +148,6 @@ const QImage& DrawPanel::image()
     return m_image;
 }
 
-std::shared_ptr<const RowHistory> DrawPanel::rowHistory()
-{
-    syncImageSize();
-    return m_rowHistory;
-}
-
 ByteSet DrawPanel::encodeImage()
 {
     syncImageSize();

@@ -33,12 +33,11 @@ public:
 
     // The persistent image, at the panel's current client size.
     const QImage& image();
-    // Which of its rows changed when. A new image (a new size, a new
-    // background) comes with a new history.
-    std::shared_ptr<const RowHistory> rowHistory();
-    // The image as a BMP file that knows its rows' origin. The block of the
-    // previous one, once freed, is reused, so a snapshot per pointer move
-    // writes only the rows drawn on since.
+    // The image as a BMP file that knows its rows' origin: the image's row
+    // history, which starts afresh with every new image (a new size, a new
+    // background), at its latest change. The block of the previous file,
+    // once freed, is reused, so a snapshot per pointer move writes only the
+    // rows drawn on since.
     ByteSet encodeImage();
 
 protected:

@@ -65,6 +65,14 @@ void writeBmpRow(std::uint8_t* out, const QImage& picture, int y)
     std::memset(row + rowBytes, 0, stride - rowBytes);
 }
 
+void writeWholeBmp(std::uint8_t* out, const QImage& picture)
+{
+    writeBmpHeader(out, picture.width(), picture.height());
+    // In the order the rows lie in the file.
+    for (int y = picture.height() - 1; y >= 0; --y)
+        writeBmpRow(out, picture, y);
+}
+
 std::size_t bmpFileSize(const QImage& picture)
 {
     return bmpHeaderSize + std::size_t(bmpStride(picture.width())) * std::size_t(picture.height());
@@ -77,11 +85,7 @@ ByteSet encodeBmp(const QImage& picture)
     if (picture.isNull() || picture.format() != pictureFormat)
         return {};
     ByteSet file = ByteSet::allocate(bmpFileSize(picture));
-    std::uint8_t* out = file.mutableData().data();
-    writeBmpHeader(out, picture.width(), picture.height());
-    // In the order the rows lie in the file.
-    for (int y = picture.height() - 1; y >= 0; --y)
-        writeBmpRow(out, picture, y);
+    writeWholeBmp(file.mutableData().data(), picture);
     return file;
 }
 
@@ -97,13 +101,10 @@ ByteSet encodeBmp(const QImage& picture, const std::shared_ptr<const RowHistory>
     // change, keeps its header and the rows untouched since.
     const RowOrigin held = file.rowOrigin();
     std::uint8_t* out = file.mutableData().data();
-    if (held.history == history) {
+    if (held.history == history)
         history->forEachRowChangedSince(held.change, [&](int y) { writeBmpRow(out, picture, y); });
-    } else {
-        writeBmpHeader(out, picture.width(), picture.height());
-        for (int y = picture.height() - 1; y >= 0; --y)
-            writeBmpRow(out, picture, y);
-    }
+    else
+        writeWholeBmp(out, picture);
     file.setRowOrigin({history, history->latest()});
     return file;
 }
