@@ -45,6 +45,9 @@ struct PointerInput {
         // The left button went up where this control never saw it (another
         // program's grab, a modal box): end whatever the press began.
         LostRelease,
+        // The pointer is no longer over the control, though no move said so:
+        // it left the window, or a modal box came up or went.
+        HoverLost,
     } type;
     QPoint local;      // in the control's client coordinates, signed
     QPoint windowPos;  // in the window's client coordinates

@@ -106,6 +106,7 @@ PointerReply DrawPanel::handlePointer(const PointerInput& input)
     case PointerInput::Type::LostRelease:
         return {PointerReply::Capture::Release};
     case PointerInput::Type::Move:
+    case PointerInput::Type::HoverLost:
         break;
     }
     return {};

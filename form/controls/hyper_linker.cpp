@@ -49,6 +49,9 @@ PointerReply HyperLinker::handlePointer(const PointerInput& input)
             update();
         }
         break;
+    case PointerInput::Type::HoverLost:
+        setHover(false);
+        return {PointerReply::Capture::Release};
     case PointerInput::Type::Release:
     case PointerInput::Type::LostRelease:
         break;

@@ -215,6 +215,9 @@ PointerReply PicBtn::handlePointer(const PointerInput& input)
         // The button went up elsewhere: no click, just the end of the press.
         m_state = State::Normal;
         return {PointerReply::Capture::Release};
+    case PointerInput::Type::HoverLost:
+        m_state = State::Normal;
+        return {PointerReply::Capture::Release};
     }
     return {};
 }

@@ -14,4 +14,12 @@ PushButton::PushButton(WindowId window, const ControlForm& form, QWidget* parent
     QObject::connect(this, &QPushButton::clicked, [this] { report(event::click); });
 }
 
+PointerReply PushButton::handlePointer(const PointerInput& input)
+{
+    // No click: the button just comes back up.
+    if (input.type == PointerInput::Type::LostRelease)
+        setDown(false);
+    return {};
+}
+
 } // namespace form

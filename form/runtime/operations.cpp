@@ -136,8 +136,7 @@ int messageBox(const char* gbkText, const char* gbkTitle, int)
     Runtime* runtime = Runtime::current();
     if (!runtime)
         return 0;
-    Window* front = runtime->frontWindow();
-    runtime->platform().showMessageBox(fromGbk(gbkText), fromGbk(gbkTitle), front ? front->windowHandle() : nullptr);
+    runtime->showMessageBox(fromGbk(gbkText), fromGbk(gbkTitle));
     return 1;
 }
 

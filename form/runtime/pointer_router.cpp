@@ -27,42 +27,64 @@ bool PointerRouter::isDoubleClick(const Control* target, const RawPointer& input
     return second;
 }
 
+Control* PointerRouter::pressHolder() const
+{
+    Control* holder = m_runtime.capture();
+    if (!holder || !m_runtime.captureIsForPress() || holder->windowId() != m_window.windowId()
+        || !holder->widget())
+        return nullptr;
+    return holder;
+}
+
 void PointerRouter::endLostPress(const RawPointer& input)
 {
-    if (!m_pressHolder)
+    Control* holder = pressHolder();
+    if (!holder)
         return;
-    Control* holder = m_runtime.unitByHandle(m_pressHolder);
-    if (!holder || m_runtime.capture() != holder || !holder->widget()) {
-        m_pressHolder = 0;
-        return;
-    }
     const bool leftRelease = input.type == RawPointer::Type::Release && input.leftButton;
     const bool newLeftPress = input.type == RawPointer::Type::Press && input.leftButton;
     if (leftRelease || (input.leftDown && !newLeftPress))
         return;
 
-    m_pressHolder = 0;
     const NativeHandle handle = holder->nativeHandle();
     const QPoint local = holder->widget()->mapFrom(&m_window, input.windowPos);
-    m_runtime.raiseMouse(*holder, event::leftReleased, local, input.keys);
+    if (holder->routesPointer())
+        m_runtime.raiseMouse(*holder, event::leftReleased, local, input.keys);
     if (m_runtime.unitByHandle(handle) != holder)
         return;
     m_runtime.releaseCapture(*holder);
     holder->handlePointer({PointerInput::Type::LostRelease, local, input.windowPos, false, false});
 }
 
+void PointerRouter::dropStaleHover(QPoint windowPos)
+{
+    Control* holder = m_runtime.capture();
+    if (holder && !m_runtime.captureIsForPress() && holder->windowId() == m_window.windowId()
+        && m_window.controlAt(windowPos) != holder)
+        m_runtime.endHoverCapture();
+}
+
+bool PointerRouter::leaveToToolkit(Control& holder, const RawPointer& input)
+{
+    // The toolkit's grab brings the moves and the release to the holder
+    // wherever the pointer is; a release off it is no click.
+    if (input.type == RawPointer::Type::Release && input.leftButton)
+        m_runtime.releaseCapture(holder);
+    return false;
+}
+
 void PointerRouter::apply(Control& target, const PointerInput& input, const PointerReply& reply)
 {
     switch (reply.capture) {
-    case PointerReply::Capture::Take:
-        m_runtime.setCapture(target);
-        if (input.type == PointerInput::Type::Press || input.type == PointerInput::Type::DoublePress)
-            m_pressHolder = target.nativeHandle();
+    case PointerReply::Capture::Take: {
+        const bool press = input.type == PointerInput::Type::Press || input.type == PointerInput::Type::DoublePress;
+        // A move while a press holds the capture keeps it a press's capture.
+        const bool keepsPress = m_runtime.capture() == &target && m_runtime.captureIsForPress();
+        m_runtime.setCapture(target, press || keepsPress ? Runtime::CaptureFor::Press : Runtime::CaptureFor::Hover);
         break;
+    }
     case PointerReply::Capture::Release:
         m_runtime.releaseCapture(target);
-        if (m_pressHolder == target.nativeHandle())
-            m_pressHolder = 0;
         break;
     case PointerReply::Capture::Keep:
         break;
@@ -71,13 +93,32 @@ void PointerRouter::apply(Control& target, const PointerInput& input, const Poin
         m_runtime.raise(target, event::click);
 }
 
-bool PointerRouter::route(const RawPointer& input)
+bool PointerRouter::route(const RawPointer& given)
 {
+    RawPointer input = given;
+    if (input.type == RawPointer::Type::Leave) {
+        input.windowPos = m_lastSeen;
+        input.leftDown = m_lastLeftDown;
+    }
+    m_lastSeen = input.windowPos;
+    m_lastLeftDown = input.leftDown;
     endLostPress(input);
+
+    if (input.type == RawPointer::Type::Leave) {
+        // The pointer is outside the window now. A press's holder keeps the
+        // capture: the window system still sends it the moves and the release.
+        if (!input.leftDown)
+            m_runtime.endHoverCapture();
+        return false;
+    }
+    if (input.type == RawPointer::Type::Press)
+        dropStaleHover(input.windowPos);
 
     Control* target = m_runtime.capture();
     if (target && target->windowId() != m_window.windowId())
         return false;
+    if (target && !target->routesPointer() && m_runtime.captureIsForPress())
+        return leaveToToolkit(*target, input);
     if (!target)
         target = m_window.controlAt(input.windowPos);
     const bool routed = target && target->routesPointer() && target->widget();
@@ -85,8 +126,12 @@ bool PointerRouter::route(const RawPointer& input)
     // break a pair of presses on a routed control.
     if (input.type == RawPointer::Type::Press && (!routed || !input.leftButton))
         isDoubleClick(nullptr, input);
-    if (!routed)
+    if (!routed) {
+        // A left press on the push button holds the capture until its release.
+        if (target && target->widget() && input.type == RawPointer::Type::Press && input.leftButton)
+            m_runtime.setCapture(*target, Runtime::CaptureFor::Press);
         return false;
+    }
 
     const NativeHandle handle = target->nativeHandle();
     const QPoint local = target->widget()->mapFrom(&m_window, input.windowPos);
@@ -108,10 +153,6 @@ bool PointerRouter::route(const RawPointer& input)
         break;
     case RawPointer::Type::Move:
     case RawPointer::Type::Leave:
-        // Leaving the window is a move to wherever the pointer went, so that a
-        // control holding the capture sees the pointer go.
-        if (input.type == RawPointer::Type::Leave && m_runtime.capture() != target)
-            return false;
         m_runtime.raiseMouse(*target, event::mouseMoved, local, input.keys);
         break;
     }

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -51,9 +50,8 @@ bool QtInputAdapter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Leave: {
         RawPointer input {};
+        // Only that the pointer left: a platform may not know where it went.
         input.type = RawPointer::Type::Leave;
-        input.windowPos = m_window.mapFromGlobal(QCursor::pos());
-        input.leftDown = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
         input.keys = keyState(QGuiApplication::keyboardModifiers());
         m_router.route(input);
         return false;

@@ -291,10 +291,34 @@ Window* Runtime::frontWindow() const
     return m_windows.empty() ? nullptr : m_windows.back();
 }
 
+void Runtime::setCapture(Control& control, CaptureFor reason)
+{
+    m_capture = &control;
+    m_captureFor = reason;
+}
+
 void Runtime::releaseCapture(Control& control)
 {
     if (m_capture == &control)
         m_capture = nullptr;
+}
+
+void Runtime::endHoverCapture()
+{
+    if (!m_capture || captureIsForPress())
+        return;
+    Control* holder = m_capture;
+    m_capture = nullptr;
+    const QPoint nowhere(-1, -1);
+    holder->handlePointer({PointerInput::Type::HoverLost, nowhere, nowhere, false, false});
+}
+
+void Runtime::showMessageBox(const QString& text, const QString& title)
+{
+    endHoverCapture();
+    Window* front = frontWindow();
+    m_platform.showMessageBox(text, title, front ? front->windowHandle() : nullptr);
+    endHoverCapture();
 }
 
 PictureHandle Runtime::addPicture(QImage picture)

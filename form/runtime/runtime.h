@@ -79,9 +79,22 @@ public:
     Window* frontWindow() const;
 
     // Pointer capture: at most one control receives every pointer input.
+    // A capture taken by a press lasts until the button goes up; one taken
+    // for hover rests on a guess about where the pointer is, which the
+    // runtime drops whenever that guess may have gone stale.
+    enum class CaptureFor { Hover, Press };
     Control* capture() const { return m_capture; }
-    void setCapture(Control& control) { m_capture = &control; }
+    bool captureIsForPress() const { return m_capture && m_captureFor == CaptureFor::Press; }
+    void setCapture(Control& control, CaptureFor reason);
     void releaseCapture(Control& control);
+    // Tells a control holding the capture for hover that the pointer is no
+    // longer over it, and frees the capture; a press's capture stays.
+    void endHoverCapture();
+
+    // The program's message box: modal for the whole program, in front of its
+    // window. The pointer may go anywhere while it is open without the window
+    // hearing of it, so hover captures end when it opens and when it closes.
+    void showMessageBox(const QString& text, const QString& title);
 
     // A timer's countdown follows its period: restarted from zero, or stopped at 0.
     void restartCountdown(Control& timer, int period);
@@ -114,6 +127,7 @@ private:
     std::vector<std::unique_ptr<QImage>> m_pictures;
     std::map<NativeHandle, std::unique_ptr<Countdown>> m_countdowns;
     Control* m_capture = nullptr;
+    CaptureFor m_captureFor = CaptureFor::Hover;
     ExitRoutine m_exitRoutine = nullptr;
     NativeHandle m_nextHandle = 0x00010010;
     bool m_dispatchEnabled = false;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -82,8 +83,13 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         form::Window* window = runtime.loadWindow(windowId, true);
         QPointer<form::Window> alive(window);
         testing_support::PointerDriver input(*window);
-        // A box opened mid-stroke may take the release with it.
+        // The box swallows whatever the pointer does while it is open: the
+        // window hears of no move and no Leave, and a box opened mid-stroke
+        // may take the release with it. The next input may be a press far
+        // from where the window last saw the pointer.
+        bool boxWasOpen = false;
         platform.whileBoxIsOpen = [&] {
+            boxWasOpen = true;
             if (storm.chance(50))
                 input.loseRelease();
         };
@@ -91,6 +97,62 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         form::Control* timer = runtime.unit(windowId, hintTimer);
         auto* canvasPanel = dynamic_cast<form::DrawPanel*>(runtime.unit(windowId, canvas));
         const QWidget* canvasWidget = canvasPanel;
+
+        // A point of the client area where `wanted` says yes, if the stream
+        // finds one in a few tries.
+        const auto findPoint = [&](auto wanted) -> std::optional<QPoint> {
+            for (int attempt = 0; attempt < 40; ++attempt) {
+                const QPoint at(storm.pick(0, window->width() - 1), storm.pick(0, window->height() - 1));
+                if (wanted(window->controlAt(at), at))
+                    return at;
+            }
+            return std::nullopt;
+        };
+        // A press and release on a hole of the shown picture reach nobody.
+        const auto pressOnAHoleChangesNothing = [&](std::uint64_t i) {
+            const std::optional<QPoint> hole = findPoint([](form::Control* c, QPoint) { return c == nullptr; });
+            if (picBtn->isHidden() || !hole)
+                return;
+            const qint64 canvasKey = canvasPanel->image().cacheKey();
+            const std::uint8_t* snapshot = reveal::revealSnapshot.data().data();
+            input.pause();
+            input.press(*hole);
+            ASSERT_TRUE(alive);
+            EXPECT_FALSE(picBtn->isHidden()) << "event " << i << ": a press on a hole showed the canvas";
+            EXPECT_EQ(reveal::isSmearing, 0) << "event " << i << ": a press on a hole started a stroke";
+            input.release(*hole);
+            ASSERT_TRUE(alive);
+            EXPECT_FALSE(picBtn->isHidden()) << "event " << i;
+            EXPECT_EQ(canvasPanel->image().cacheKey(), canvasKey) << "event " << i;
+            EXPECT_EQ(reveal::revealSnapshot.data().data(), snapshot) << "event " << i;
+            EXPECT_EQ(runtime.capture(), nullptr) << "event " << i;
+        };
+        // After a box, a press on the picture and a drag stamp a disc there.
+        const auto strokeDraws = [&](std::uint64_t i) {
+            // A stroke whose release the box took ends first, which shows the
+            // picture button: the press must then land on an opaque pixel.
+            const bool strokePending = runtime.captureIsForPress();
+            const std::optional<QPoint> start = findPoint([&](form::Control* c, QPoint at) {
+                if (c != canvasPanel && c != picBtn)
+                    return false;
+                return !strokePending || picBtn->shapeContains(picBtn->mapFrom(window, at));
+            });
+            if (!start)
+                return;
+            const QPoint to = *start + QPoint(3, 3);
+            input.pause();
+            input.press(*start);
+            ASSERT_TRUE(alive);
+            EXPECT_EQ(reveal::isSmearing, 1) << "event " << i << ": a press after the box started no stroke";
+            input.move(to);
+            ASSERT_TRUE(alive);
+            const QImage& drawn = canvasPanel->image();
+            if (drawn.rect().contains(to))
+                EXPECT_EQ(drawn.pixelColor(to), QColor(Qt::black)) << "event " << i << ": the stroke drew nothing";
+            input.release(to);
+            ASSERT_TRUE(alive);
+            EXPECT_EQ(reveal::isSmearing, 0) << "event " << i;
+        };
 
         // The stream must reach every state, or it proves little.
         std::uint64_t revealed = 0;
@@ -158,6 +220,14 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
                     << "event " << i << ": a press's capture outlived the button (unit " << std::hex
                     << (holder ? holder->unitId() : 0) << std::dec << ")";
             }
+            if (!input.leftDown()) {
+                if (boxWasOpen)
+                    strokeDraws(i);
+                pressOnAHoleChangesNothing(i);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+            boxWasOpen = false;
             revealed += !picBtn->isHidden();
             smearing += reveal::isSmearing;
         }

@@ -42,6 +42,12 @@ public:
     {
         send(QEvent::MouseMove, to, Qt::NoButton, modifiers);
     }
+    // The pointer leaves the window; the window is not told where it went.
+    void leave()
+    {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(m_window.windowHandle(), &event);
+    }
     void click(QPoint at)
     {
         press(at);
