@@ -106,6 +106,18 @@ protected:
 
     e2e::XSession& x() { return desktop->x(); }
 
+    // Closes the box with Return, the pointer moved to `client` while the box
+    // is open; the main window is not activated after, which on some desktops
+    // takes a click on its title bar.
+    void dismissHintWithThePointerAt(QPoint client)
+    {
+        ASSERT_TRUE(waitUntil([&] { return desktop->box().has_value(); }, 10s)) << "the hint box did not appear";
+        desktop->activateBox();
+        x().moveTo(screen(client));
+        x().key("Return");
+        ASSERT_TRUE(waitUntil([&] { return !desktop->box(); }, 5s)) << "the hint box did not go";
+    }
+
     void dismissHint()
     {
         ASSERT_TRUE(waitUntil([&] { return desktop->box().has_value(); }, 10s)) << "the hint box did not appear";
@@ -402,6 +414,113 @@ TEST_P(EveryDesktop, CreditLinkTurnsDarkBlueUnderThePointer)
     EXPECT_EQ(count(x().grab(screen(creditLink)), linkNormal), 0);
     x().moveTo(screen({170, 200}));
     EXPECT_TRUE(linkShows(linkNormal));
+}
+
+// --- Interruptions: nothing is left behind ---------------------------------------
+
+// The hint box opens while the pointer rests on a control that took the
+// capture for hover; the pointer moves on while the box is open, where the
+// window hears nothing of it. Waits for the box; returns whether the control
+// was seen hovered before the box came (the pointer may lose that race).
+bool hoverUntilTheBox(const std::function<bool()>& hovered, Desktop& desktop)
+{
+    bool seen = false;
+    waitUntil([&] {
+        seen = seen || (!desktop.box() && hovered());
+        return desktop.box().has_value();
+    }, 10s);
+    return seen;
+}
+
+TEST_P(EveryDesktop, LinkHoverEndsWithTheHintBoxAndTheNextPressDraws)
+{
+    start();
+    // On the link before the box opens, onto the picture while it is open.
+    x().moveTo(screen(creditLink.center() - QPoint(2, 0)));
+    x().moveTo(screen(creditLink.center()));
+    const bool hovered = hoverUntilTheBox([&] {
+        return count(x().grab(screen(creditLink)), linkHover) > 3;
+    }, *desktop);
+    ASSERT_TRUE(desktop->box().has_value()) << "the hint box did not appear";
+    if (!hovered)
+        std::printf("note: the hint came before the link showed its hover colour\n");
+    dismissHintWithThePointerAt({120, 400});
+    // A press and drag with no move first: it draws, and the link is blue.
+    press();
+    for (QPoint p : {QPoint(140, 400), QPoint(160, 400), QPoint(180, 400)})
+        x().moveTo(screen(p));
+    release();
+    // Where the drag ended: a busy toolkit may merge the moves before it.
+    EXPECT_TRUE(showsHidden({180, 400}));
+    EXPECT_TRUE(linkShows(linkNormal));
+    EXPECT_EQ(count(x().grab(screen(creditLink)), linkHover), 0);
+}
+
+TEST_P(EveryDesktop, PressOnAHoleAfterTheHintBoxDoesNothing)
+{
+    start();
+    // Holes before the box: a quick stroke, then rest on an opaque pixel.
+    smear({{100, 500}, {115, 500}, {130, 500}});
+    x().moveTo(screen({240, 300}));
+    x().moveTo(screen({242, 300}));
+    ASSERT_TRUE(waitUntil([&] { return desktop->box().has_value(); }, 10s)) << "the hint box did not appear";
+    if (!showsHidden({115, 500}))
+        GTEST_SKIP() << "the hint came before the stroke ended";
+    // Onto a hole while the box is open, then a press there and a drag.
+    dismissHintWithThePointerAt({115, 500});
+    press();
+    for (QPoint p : {QPoint(115, 540), QPoint(115, 580), QPoint(115, 620)})
+        x().moveTo(screen(p));
+    release();
+    ASSERT_TRUE(syncWithProgram());
+    EXPECT_TRUE(showsHidden({115, 500}));
+    for (QPoint p : {QPoint(115, 580), QPoint(115, 620)})
+        EXPECT_TRUE(showsCover(p));
+}
+
+TEST_P(EveryDesktop, ReplayPressDraggedOffIsNoClickAndLeavesTheButtonAsItWas)
+{
+    start();
+    dismissHint();
+    x().moveTo(desktop->parkingSpot());
+    const QImage buttonAtRest = x().grabUntilSettled(screen(replayButton), [](const QImage&) { return true; }, 3s);
+    smear({{150, 350}, {170, 350}});
+    ASSERT_TRUE(showsHidden({160, 350}));
+
+    // Pressed on 重玩, released over the picture: no replay, no disc.
+    x().moveTo(screen(replayButton.center()));
+    press();
+    for (QPoint p : {QPoint(60, 200), QPoint(200, 250), QPoint(230, 260)})
+        x().moveTo(screen(p));
+    release();
+    ASSERT_TRUE(syncWithProgram());
+    EXPECT_TRUE(showsHidden({160, 350})) << "a release off the button replayed";
+    for (QPoint p : {QPoint(200, 250), QPoint(230, 260)})
+        EXPECT_TRUE(showsCover(p)) << "the drag off the button stamped a disc";
+    x().moveTo(desktop->parkingSpot());
+    const QImage buttonNow = x().grabUntil(screen(replayButton), [&](const QImage& p) { return p == buttonAtRest; }, 3s);
+    EXPECT_EQ(buttonNow, buttonAtRest) << "the button did not come back to its look at rest";
+
+    // Dragged off and back on before the release: a click.
+    x().moveTo(screen(replayButton.center()));
+    press();
+    x().moveTo(screen({120, 200}));
+    x().moveTo(screen(replayButton.center() + QPoint(3, 2)));
+    release();
+    EXPECT_TRUE(showsCover({160, 350}));
+}
+
+TEST_P(EveryDesktop, LinkHoverEndsWhenThePointerLeavesTheWindowInOneMotion)
+{
+    start();
+    dismissHint();
+    x().moveTo(screen(creditLink.center() - QPoint(2, 0)));
+    x().moveTo(screen(creditLink.center()));
+    ASSERT_TRUE(linkShows(linkHover));
+    // Straight from the link to a point beside the window.
+    x().moveTo(desktop->parkingSpot());
+    EXPECT_TRUE(linkShows(linkNormal));
+    EXPECT_EQ(count(x().grab(screen(creditLink)), linkHover), 0);
 }
 
 // --- X desktops: the program places its window itself -----------------------------
