@@ -1,6 +1,9 @@
 // Velquin: hold the left button and smear over the cover picture; let go and
 // the hidden picture shows through every smear.
 #include "app/application_identity.h"
+#include "app/command_line.h"
+#include "app/display_start.h"
+#include "app/font_check.h"
 #include "app/start_program.h"
 
 #include "runtime/qt_platform.h"
@@ -9,30 +12,16 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// Without a display Qt aborts with a terse message; say what is missing.
-bool hasDisplay()
-{
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (!hasDisplay()) {
-        std::fprintf(stderr, "velquin: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
-        return 1;
-    }
+    if (const std::optional<int> answered = answerCommandLine(argc, argv, stdout))
+        return *answered;
+    StartupMessages startup;
     QApplication application(argc, argv);
+    startup.release();
     setApplicationIdentity();
+    warnWithoutChineseFont();
     // The runtime ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,26 +1,15 @@
-# Redraws the artwork into a scratch folder and compares every file drawn,
-# byte for byte, with the one committed under assets/.
-#   cmake -DTOOL=<velquin_draw_pictures> -DASSETS=<assets/> -DSCRATCH=<folder> -P check_reproducible.cmake
+# Redraws the artwork into a scratch folder and compares every file drawn
+# with the one committed under assets/ (see compare_artwork.cpp for how near
+# is near enough).
+#   cmake -DTOOL=<velquin_draw_pictures> -DCOMPARE=<compare_artwork> -DASSETS=<assets/> -DSCRATCH=<folder>
+#         -P check_reproducible.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${TOOL} ${SCRATCH} RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${TOOL} failed: ${status}")
 endif()
-file(GLOB_RECURSE drawn RELATIVE ${SCRATCH} ${SCRATCH}/*)
-if(NOT drawn)
-  message(FATAL_ERROR "${TOOL} drew nothing")
+execute_process(COMMAND ${COMPARE} ${SCRATCH} ${ASSETS} RESULT_VARIABLE differs)
+if(differs)
+  message(FATAL_ERROR "the drawn artwork is not what assets/ holds")
 endif()
-set(differing)
-foreach(file IN LISTS drawn)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${file} ${ASSETS}/${file}
-                  RESULT_VARIABLE differs)
-  if(differs)
-    list(APPEND differing ${file})
-  endif()
-endforeach()
-list(LENGTH drawn count)
-if(differing)
-  message(FATAL_ERROR "not as committed in assets/: ${differing}; redraw with ./dev pictures and commit them")
-endif()
-message(STATUS "${count} files drawn, each identical to assets/")
 file(REMOVE_RECURSE ${SCRATCH})

@@ -87,8 +87,10 @@ def wait_for_match(stream, pattern, timeout):
 
 
 class DesktopSession(contextlib.AbstractContextManager):
-    def __init__(self, with_bus=False, screen="1024x768x24"):
+    def __init__(self, with_bus=False, screen="1024x768x24", refuse_clients=False):
         self._with_bus = with_bus
+        # An X server that asks for a cookie nobody has refuses every client.
+        self._refuse_clients = refuse_clients
         self._screen = screen
         self._processes = []
         self._stack = contextlib.ExitStack()
@@ -101,8 +103,18 @@ class DesktopSession(contextlib.AbstractContextManager):
             self._stack.callback(self._stop_all)
             self._home = self._stack.enter_context(tempfile.TemporaryDirectory(prefix="velquin-desktop-"))
             os.chmod(self._home, 0o700)
+            access = []
+            if self._refuse_clients:
+                # One cookie for any display, kept where no client looks.
+                cookies = os.path.join(self._home, "server-cookies")
+                with open(cookies, "wb") as out:
+                    for field in (b"", b"", b"MIT-MAGIC-COOKIE-1", os.urandom(16)):
+                        if not out.tell():
+                            out.write((0xFFFF).to_bytes(2, "big"))  # FamilyWild
+                        out.write(len(field).to_bytes(2, "big") + field)
+                access = ["-auth", cookies]
             self.display = ":" + self._start_server(
-                ["Xvfb", "-displayfd", "{fd}", "-screen", "0", self._screen, "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", "-displayfd", "{fd}", "-screen", "0", self._screen, "-nolisten", "tcp", "-noreset"] + access,
                 "Xvfb")
             if self._with_bus:
                 self.bus_address = self._start_server(
