@@ -44,13 +44,14 @@ protected:
     {
         if (!m_drawing)
             return;
-        const QRectF disc(event->position() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+        const QPoint at = event->position().toPoint();
+        const QRect disc(at - QPoint(radius, radius), QSize(2 * radius, 2 * radius));
         QPainter painter(&m_image);
-        painter.setRenderHint(QPainter::Antialiasing);
+        // The brush alone fills the 20 x 20 square's inscribed disc.
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawEllipse(disc);
-        update(disc.toAlignedRect().adjusted(-1, -1, 1, 1));
+        update(disc.adjusted(-1, -1, 1, 1));
         ++m_discs;
     }
 
@@ -70,7 +71,7 @@ protected:
     }
 
 private:
-    static constexpr double radius = 10;
+    static constexpr int radius = 10;
     QImage m_image;
     bool m_drawing = false;
     long m_discs = 0;
