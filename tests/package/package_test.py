@@ -126,9 +126,22 @@ class Package(unittest.TestCase):
         indented = "\n".join(" " + (line or ".") for line in permission.splitlines())
         self.assertIn(indented, copyright_text)
 
-    def test_changelog_names_this_version(self):
+    def test_every_place_names_this_version(self):
+        version = self.control["Version"]
         changelog = gzip.decompress((self.share / "doc/velquin/changelog.gz").read_bytes()).decode()
-        self.assertTrue(changelog.startswith(f"{PACKAGE} ({self.control['Version']}) "), changelog[:80])
+        self.assertTrue(changelog.startswith(f"{PACKAGE} ({version}) "), changelog[:80])
+        releases = ElementTree.parse(self.metainfo_file).getroot().findall("releases/release")
+        self.assertEqual(releases[0].get("version"), version)
+        manual = gzip.decompress((self.share / "man/man1/velquin.1.gz").read_bytes()).decode()
+        self.assertIn(f'"Velquin {version}"', manual.splitlines()[0])
+        answer = subprocess.run([self.root / "usr/bin/velquin", "--version"], capture_output=True, text=True,
+                                check=True).stdout
+        self.assertEqual(answer.splitlines()[0], f"velquin {version}")
+
+    def test_program_finds_its_libraries_where_the_system_keeps_them(self):
+        dynamic = subprocess.run(["readelf", "--dynamic", self.root / "usr/bin/velquin"], capture_output=True,
+                                 text=True, check=True).stdout
+        self.assertNotRegex(dynamic, r"\((RUNPATH|RPATH)\)")
 
     def test_unpacked_program_shows_its_window_with_its_icon_and_class(self):
         with DesktopSession() as session:
