@@ -14,13 +14,18 @@
 namespace {
 
 // Without a display Qt aborts with a terse message; say what is missing.
+// Windows always has one.
 bool hasDisplay()
 {
+#ifdef Q_OS_WIN
+    return true;
+#else
     const auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+#endif
 }
 
 } // namespace
