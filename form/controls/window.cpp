@@ -8,6 +8,7 @@
 #include "pictures/picture.h"
 #include "controls/push_button.h"
 #include "controls/timer_unit.h"
+#include "controls/window_frame.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -29,6 +30,19 @@ QFont defaultGuiFont()
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
     font.setPixelSize(11);
     return font;
+}
+
+// A title bar with the system menu and the close box only. On Windows the
+// frame is a fixed dialog frame, not a sizing one: a sizing frame would still
+// offer Size in the system menu and a maximize box to a fixed-size window.
+Qt::WindowFlags frameFlags()
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint;
+#ifdef Q_OS_WIN
+    flags |= Qt::MSWindowsFixedSizeDialogHint;
+#endif
+    return flags;
 }
 
 Control* createControl(WindowId window, const ControlForm& form, QWidget* parent)
@@ -53,8 +67,7 @@ Control* createControl(WindowId window, const ControlForm& form, QWidget* parent
 } // namespace
 
 Window::Window(const WindowForm& form, ByteSet backgroundPicture)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, frameFlags())
     , Control(form.windowId, form.unitId, Kind::Window)
     , m_form(form)
     , m_backgroundBytes(std::move(backgroundPicture))
@@ -68,7 +81,7 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
     setFont(defaultGuiFont());
     setFixedSize(outerSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(centredPosition(screen->geometry().size(), outerSize()));
+        moveOuterTo(*this, centredPosition(screen->geometry().size(), outerSize()));
 
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
         Control* control = createControl(form.windowId, form.controls[i], this);
@@ -111,7 +124,7 @@ QPoint Window::centredPosition(QSize screen, QSize outer)
 
 std::optional<std::int64_t> Window::readProperty(int index)
 {
-    const QRect outer = frameGeometry();
+    const QRect outer = outerRect(*this);
     switch (index) {
     case property::left:
         return outer.x();
@@ -208,7 +221,7 @@ void Window::stopGrowing()
 
 QSize Window::clientSizeInFrame() const
 {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = frameWidths(*this);
     return {outerSize().width() - frame.left() - frame.right(), outerSize().height() - frame.top() - frame.bottom()};
 }
 
@@ -221,7 +234,7 @@ void Window::fitFrame()
         return;
     setFixedSize(client);
     if (const QScreen* screen = this->screen())
-        move(centredPosition(screen->geometry().size(), outerSize()));
+        moveOuterTo(*this, centredPosition(screen->geometry().size(), outerSize()));
 }
 
 const QImage* Window::background()

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace e2e {
 
@@ -91,8 +93,8 @@ public:
     {
         if (!m_window)
             return std::nullopt;
-        const QRect client = m_x->windowGeometry(*m_window);
-        const QRect frame = m_x->windowGeometry(m_x->frameOf(*m_window));
+        const QRect frame = m_x->windowGeometry(frameWindowOf(*m_window));
+        const QRect client = clientIn(*m_window, frame);
         if (client.isEmpty() || frame.isEmpty())
             return std::nullopt;
         return WindowPlace {frame, client};
@@ -105,7 +107,7 @@ public:
         const auto window = m_x->findWindow(m_look.boxTitle);
         if (!window)
             return std::nullopt;
-        const QRect frame = m_x->windowGeometry(m_x->frameOf(*window));
+        const QRect frame = m_x->windowGeometry(frameWindowOf(*window));
         return frame.isEmpty() ? std::nullopt : std::optional<QRect>(frame);
     }
 
@@ -140,6 +142,13 @@ public:
         return m_x->windowManagerRoundTrip(5s);
     }
 
+protected:
+    // The X window that shows a window's frame, and where its client area lies.
+    virtual unsigned long frameWindowOf(unsigned long window) { return m_x->frameOf(window); }
+    virtual QRect clientIn(unsigned long window, QRect /*frame*/) { return m_x->windowGeometry(window); }
+
+    std::optional<unsigned long> m_window;
+
 private:
     void activate(std::optional<unsigned long> window)
     {
@@ -172,7 +181,6 @@ private:
     }
 
     Process m_windowManager;
-    std::optional<unsigned long> m_window;
 };
 
 // --- Wayland: Weston nested in Xvfb, windows found by their pixels -------------
@@ -453,7 +461,213 @@ private:
     QRgb m_windowColour = 0;
 };
 
+// --- Windows under Wine: velquin.exe on Wine's own desktop ----------------------
+//
+// Wine shows its virtual desktop as one X window over the whole screen, and
+// every Windows top-level window inside it as an X window of its own, titled,
+// whose geometry is the Windows window rectangle: title bar and frame, which
+// Wine draws itself as Windows does, included. Where the client area lies in
+// it and which boxes the title bar has, Windows itself says, through
+// window_probe.exe run on the same desktop. Windows and X coordinates are the
+// same: the desktop is the screen, at its origin.
+
+#ifdef VELQUIN_WINDOWS_BUILD
+
+class WineDesktop : public XDesktop {
+public:
+    // Wine's desktop is as large as the screen, which is its usual size.
+    static constexpr QSize screen {1024, 768};
+
+    explicit WineDesktop(ProgramLook look) : XDesktop(DesktopKind::Wine, std::move(look), screen)
+    {
+        if (!m_failure.empty())
+            return;
+        m_failure = preparePrefix();
+    }
+
+    ~WineDesktop() override
+    {
+        // Every process of the prefix, Wine's own services and desktop included.
+        if (m_server.started())
+            Process({wineServer(), "-k"}, wineEnvironment()).waitForExit(10s);
+    }
+
+    Process startProgram() override
+    {
+        return Process({wine(), windowsBuild() + "/velquin.exe"}, wineEnvironment(), m_scratch.file("velquin.log"));
+    }
+
+    std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override
+    {
+        // The window's own X window, then where Windows puts its client area
+        // in it, then the window settled and painted.
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        const auto left = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        };
+        m_window = m_x->waitForWindow(m_look.title, timeout);
+        if (!m_window)
+            return std::nullopt;
+        std::optional<Probed> probed;
+        if (!waitUntil([&] { return (probed = probe(m_look.title)).has_value(); }, left()))
+            return std::nullopt;
+        m_clientInFrame = QMargins(probed->client.left() - probed->frame.left(),
+                                   probed->client.top() - probed->frame.top(),
+                                   probed->frame.right() - probed->client.right(),
+                                   probed->frame.bottom() - probed->client.bottom());
+        return XDesktop::waitForMainWindow(left());
+    }
+
+    void activateMainWindow() override
+    {
+        // A click on the title bar, clear of its boxes and its icon, as a user would.
+        if (const auto place = mainWindow())
+            m_x->click({place->frame.center().x(), captionMiddle(place->frame)});
+    }
+
+    void activateBox() override
+    {
+        if (const auto frame = box())
+            m_x->click({frame->center().x(), captionMiddle(*frame)});
+    }
+
+    std::vector<QPoint> titleBarButtons() override
+    {
+        const auto probed = probe(m_look.title);
+        return probed ? probed->buttons : std::vector<QPoint> {};
+    }
+
+    std::optional<WindowsFrame> windowsFrame() override
+    {
+        const auto probed = probe(m_look.title);
+        if (!probed)
+            return std::nullopt;
+        return WindowsFrame {probed->style, probed->buttonKinds};
+    }
+
+private:
+    // What Windows says about a window titled so, once it shows.
+    struct Probed {
+        QRect frame;
+        QRect client;
+        unsigned long style = 0;
+        std::vector<std::string> buttonKinds; // from the right
+        std::vector<QPoint> buttons;
+    };
+    std::optional<Probed> probe(const std::string& title)
+    {
+        const std::string out = m_scratch.file("probe.out");
+        std::filesystem::remove(out);
+        Process probe({wine(), windowsBuild() + "/window_probe.exe", title}, wineEnvironment(), out);
+        if (probe.waitForExit(30s) != 0)
+            return std::nullopt;
+        std::ifstream in(out);
+        std::string line, word;
+        std::getline(in, line);
+        Probed probed;
+        std::istringstream words(line);
+        const auto rect = [](const std::string& text) {
+            int x = 0, y = 0, w = 0, h = 0;
+            std::sscanf(text.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h);
+            return QRect(x, y, w, h);
+        };
+        while (words >> word) {
+            const std::size_t equals = word.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+            if (key == "frame")
+                probed.frame = rect(value);
+            else if (key == "client")
+                probed.client = rect(value);
+            else if (key == "style")
+                probed.style = std::stoul(value, nullptr, 16);
+            else if (key == "buttons") {
+                std::istringstream buttons(value);
+                std::string button;
+                while (std::getline(buttons, button, ';')) {
+                    const std::size_t at = button.find('@');
+                    int x = 0, y = 0;
+                    if (at == std::string::npos || std::sscanf(button.c_str() + at + 1, "%d,%d", &x, &y) != 2)
+                        continue;
+                    probed.buttonKinds.push_back(button.substr(0, at));
+                    probed.buttons.push_back({x, y});
+                }
+            }
+        }
+        if (probed.frame.isEmpty())
+            return std::nullopt;
+        return probed;
+    }
+
+protected:
+    // A Windows top-level window is its own frame.
+    unsigned long frameWindowOf(unsigned long window) override { return window; }
+    QRect clientIn(unsigned long, QRect frame) override { return frame.marginsRemoved(m_clientInFrame); }
+
+private:
+    static std::string windowsBuild() { return VELQUIN_WINDOWS_BUILD; }
+    static std::string wine() { return VELQUIN_WINE; }
+    static std::string wineServer() { return (std::filesystem::path(wine()).parent_path() / "wineserver").string(); }
+
+    std::vector<std::string> wineEnvironment() const
+    {
+        return {"DISPLAY=" + m_x->displayName(), "WINEPREFIX=" + m_prefix, "WINEDEBUG=-all", "QT_QPA_PLATFORM",
+                "WAYLAND_DISPLAY", "LANG=C.UTF-8"};
+    }
+
+    // The middle of a window's caption: the client area's inset from the top
+    // is the caption and the frame's top edge, the same for every window
+    // with a caption of the usual height.
+    int captionMiddle(QRect frame) const { return frame.top() + m_clientInFrame.top() / 2; }
+
+    // A copy of the test run's fresh prefix (made here if the run has none
+    // yet), with its server up for the whole test.
+    std::string preparePrefix()
+    {
+        const std::filesystem::path made = VELQUIN_WINE_TEMPLATE;
+        if (!std::filesystem::exists(made / ".complete")) {
+            Process make({std::string(VELQUIN_SOURCE_DIR) + "/tests/windows/make_wine_prefix.sh", made.string(),
+                          std::to_string(screen.width()) + "x" + std::to_string(screen.height())},
+                         {}, m_scratch.file("make_wine_prefix.log"));
+            if (make.waitForExit(300s) != 0)
+                return "no Wine prefix could be made at " + made.string() + " (see tests/windows/make_wine_prefix.sh)";
+        }
+        // Its DLLs are shared by hard links where the file system allows, read
+        // only; the registry, which Wine rewrites, is copied.
+        m_prefix = m_scratch.file("prefix");
+        if (Process({"cp", "-a", "-l", made.string(), m_prefix}, {}).waitForExit(60s) != 0) {
+            std::filesystem::remove_all(m_prefix);
+            if (Process({"cp", "-a", made.string(), m_prefix}, {}).waitForExit(120s) != 0)
+                return "the Wine prefix could not be copied";
+        }
+        for (const char* hive : {"system.reg", "user.reg", "userdef.reg"}) {
+            const std::filesystem::path copy = std::filesystem::path(m_prefix) / hive;
+            std::filesystem::remove(copy);
+            std::filesystem::copy_file(made / hive, copy);
+        }
+        // One server for the whole test, so that Wine's services start once.
+        m_server = Process({wineServer(), "--foreground", "--persistent"}, wineEnvironment(),
+                           m_scratch.file("wineserver.log"));
+        return {};
+    }
+
+    std::string m_prefix;
+    Process m_server;
+    QMargins m_clientInFrame;
+};
+
+#endif // VELQUIN_WINDOWS_BUILD
+
 } // namespace
+
+std::vector<DesktopKind> withWine(std::vector<DesktopKind> kinds)
+{
+#ifdef VELQUIN_WINDOWS_BUILD
+    kinds.push_back(DesktopKind::Wine);
+#endif
+    return kinds;
+}
 
 std::string desktopName(DesktopKind kind)
 {
@@ -462,6 +676,7 @@ std::string desktopName(DesktopKind kind)
     case DesktopKind::Openbox: return "Openbox";
     case DesktopKind::Weston: return "Weston";
     case DesktopKind::Scale2: return "Scale2";
+    case DesktopKind::Wine: return "Wine";
     }
     return "Unknown";
 }
@@ -492,6 +707,14 @@ std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std:
         return std::make_unique<XDesktop>(kind, std::move(look), screen.value_or(QSize(2048, 1536)));
     case DesktopKind::Weston:
         return std::make_unique<WestonDesktop>(std::move(look));
+    case DesktopKind::Wine:
+#ifdef VELQUIN_WINDOWS_BUILD
+        if (screen && *screen != WineDesktop::screen)
+            return nullptr;
+        return std::make_unique<WineDesktop>(std::move(look));
+#else
+        break;
+#endif
     }
     return nullptr;
 }

@@ -1,6 +1,8 @@
 // The desktops the program is tested on, each on a private Xvfb server: bare
 // X, X with the Openbox window manager, a nested Weston compositor running the
-// program as a native Wayland client, and bare X with Qt scaling by two.
+// program as a native Wayland client, and bare X with Qt scaling by two; and,
+// where a Windows build is configured, velquin.exe under Wine on Wine's own
+// desktop, in a fresh Wine prefix.
 #pragma once
 
 #include "tests/e2e/x_session.h"
@@ -10,8 +12,10 @@
 
 namespace e2e {
 
-enum class DesktopKind { BareX, Openbox, Weston, Scale2 };
+enum class DesktopKind { BareX, Openbox, Weston, Scale2, Wine };
 std::string desktopName(DesktopKind kind);
+// The desktops given, and Wine's where a Windows build is configured.
+std::vector<DesktopKind> withWine(std::vector<DesktopKind> kinds);
 // For gtest's messages about a parameterised test.
 void PrintTo(DesktopKind kind, std::ostream* os);
 
@@ -29,6 +33,12 @@ struct ProgramLook {
 };
 
 // Where a window shows on the screen, in screen (device) pixels.
+// What Windows itself says about a window's frame.
+struct WindowsFrame {
+    unsigned long style = 0;          // GWL_STYLE
+    std::vector<std::string> buttons; // the title bar's boxes, from the right: close, maximize, ...
+};
+
 struct WindowPlace {
     QRect frame;  // outer size, a window manager's or the toolkit's decoration included
     QRect client; // what the program paints
@@ -69,6 +79,8 @@ public:
     // The centres of the buttons the desktop draws at the right end of the main
     // window's title bar, from the right: close, maximize, minimize.
     virtual std::vector<QPoint> titleBarButtons() { return {}; }
+    // On Wine: the main window's frame as Windows sees it.
+    virtual std::optional<WindowsFrame> windowsFrame() { return std::nullopt; }
     // Returns once the window manager or compositor has handled all input sent
     // so far (false after the timeout); immediate where there is none.
     virtual bool roundTrip() { return true; }

@@ -1,6 +1,8 @@
 // The real build/velquin on four desktops, each on a private Xvfb server and
 // driven with xdotool: bare X, X with Openbox, a nested Weston compositor with
-// the program as a native Wayland client, and bare X with QT_SCALE_FACTOR=2.
+// the program as a native Wayland client, and bare X with QT_SCALE_FACTOR=2;
+// and, where a Windows build is configured, the real velquin.exe under Wine,
+// which draws the title bar and frame itself as Windows does.
 // Behaviour that shows the same on several desktops is one test run on each.
 #include "assets/constant_pool.h"
 #include "pictures/byte_set.h"
@@ -69,6 +71,15 @@ void saveScreenshot(const QImage& picture, const char* name)
 std::string nameOf(const ::testing::TestParamInfo<DesktopKind>& info)
 {
     return e2e::desktopName(info.param);
+}
+
+// The cases given, and the Wine ones where a Windows build is configured.
+template <typename Case>
+std::vector<Case> andOnWine(std::vector<Case> cases, const std::vector<Case>& onWine)
+{
+    if (!e2e::withWine({}).empty())
+        cases.insert(cases.end(), onWine.begin(), onWine.end());
+    return cases;
 }
 
 // The program on one desktop, its main window found.
@@ -261,8 +272,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(, EveryDesktop,
-                         ::testing::Values(DesktopKind::BareX, DesktopKind::Openbox, DesktopKind::Weston,
-                                           DesktopKind::Scale2),
+                         ::testing::ValuesIn(e2e::withWine({DesktopKind::BareX, DesktopKind::Openbox,
+                                                            DesktopKind::Weston, DesktopKind::Scale2})),
                          nameOf);
 
 TEST_P(EveryDesktop, HintAppearsOnceAndBlocksInputUntilDismissed)
@@ -538,12 +549,16 @@ void PrintTo(const Placement& p, std::ostream* os)
 class PlacedByTheProgram : public VelquinTest, public ::testing::WithParamInterface<Placement> {};
 
 INSTANTIATE_TEST_SUITE_P(, PlacedByTheProgram,
-                         ::testing::Values(
-                             // 1024 x 768 screens: ((1024 - 354) / 2, (768 - 692) / 2).
-                             Placement {DesktopKind::BareX, {335, 38, 354, 692}},
-                             Placement {DesktopKind::Openbox, {335, 38, 354, 692}},
-                             // Every logical pixel two device pixels wide on a 2048 x 1536 screen.
-                             Placement {DesktopKind::Scale2, {670, 76, 708, 1384}}),
+                         ::testing::ValuesIn(andOnWine<Placement>(
+                             {
+                                 // 1024 x 768 screens: ((1024 - 354) / 2, (768 - 692) / 2).
+                                 Placement {DesktopKind::BareX, {335, 38, 354, 692}},
+                                 Placement {DesktopKind::Openbox, {335, 38, 354, 692}},
+                                 // Every logical pixel two device pixels wide on a 2048 x 1536 screen.
+                                 Placement {DesktopKind::Scale2, {670, 76, 708, 1384}},
+                             },
+                             // Windows places the window rectangle, frame included.
+                             {Placement {DesktopKind::Wine, {335, 38, 354, 692}}})),
                          [](const auto& info) { return e2e::desktopName(info.param.desktop); });
 
 TEST_P(PlacedByTheProgram, WindowIsTitledSizedAndCentred)
@@ -594,7 +609,9 @@ TEST_F(VelquinTest, ScribbleOverTheCatRevealsThePartyBeneath)
 class DiscAndHole : public VelquinTest, public ::testing::WithParamInterface<DesktopKind> {};
 
 INSTANTIATE_TEST_SUITE_P(, DiscAndHole,
-                         ::testing::Values(DesktopKind::BareX, DesktopKind::Openbox, DesktopKind::Scale2), nameOf);
+                         ::testing::ValuesIn(e2e::withWine({DesktopKind::BareX, DesktopKind::Openbox,
+                                                            DesktopKind::Scale2})),
+                         nameOf);
 
 // A disc stamped at logical point p covers logical columns p.x-10..p.x+9 and
 // rows p.y-10..p.y+9 (device pixels: each of those, scale times over), drawn
@@ -666,14 +683,15 @@ TEST_P(DiscAndHole, HoleMatchesTheDiscPixelForPixel)
     EXPECT_TRUE(asExpected(after, &where)) << where.toStdString();
 }
 
-// --- Desktops that frame the window: Openbox, and Qt's own decoration on Wayland ------
+// --- Desktops that frame the window: Openbox, Qt's own decoration on Wayland, Wine -----
 
 class Framed : public VelquinTest, public ::testing::WithParamInterface<DesktopKind> {
 protected:
     void start() { VelquinTest::start(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(, Framed, ::testing::Values(DesktopKind::Openbox, DesktopKind::Weston), nameOf);
+INSTANTIATE_TEST_SUITE_P(, Framed, ::testing::ValuesIn(e2e::withWine({DesktopKind::Openbox, DesktopKind::Weston})),
+                         nameOf);
 
 TEST_P(Framed, OuterFrameIs354x692AroundASmallerClientArea)
 {
@@ -773,11 +791,15 @@ void PrintTo(const Resizing& r, std::ostream* os)
 class ResizedByTheUser : public VelquinTest, public ::testing::WithParamInterface<Resizing> {};
 
 INSTANTIATE_TEST_SUITE_P(, ResizedByTheUser,
-                         ::testing::Values(Resizing {DesktopKind::Openbox, ResizeBy::SizeRequest},
-                                           Resizing {DesktopKind::Openbox, ResizeBy::CornerDrag},
-                                           Resizing {DesktopKind::Openbox, ResizeBy::MaximizeButton},
-                                           Resizing {DesktopKind::Weston, ResizeBy::CornerDrag},
-                                           Resizing {DesktopKind::Weston, ResizeBy::MaximizeButton}),
+                         ::testing::ValuesIn(andOnWine<Resizing>(
+                             {Resizing {DesktopKind::Openbox, ResizeBy::SizeRequest},
+                              Resizing {DesktopKind::Openbox, ResizeBy::CornerDrag},
+                              Resizing {DesktopKind::Openbox, ResizeBy::MaximizeButton},
+                              Resizing {DesktopKind::Weston, ResizeBy::CornerDrag},
+                              Resizing {DesktopKind::Weston, ResizeBy::MaximizeButton}},
+                             // Windows offers no maximize box here (see WineOnly below), and
+                             // takes no size requests from outside the program.
+                             {Resizing {DesktopKind::Wine, ResizeBy::CornerDrag}})),
                          [](const auto& info) { return nameOf(info.param); });
 
 TEST_P(ResizedByTheUser, SizeStaysTheSame)
@@ -839,9 +861,11 @@ void PrintTo(const Closing& c, std::ostream* os)
 class ClosedByTheDesktop : public VelquinTest, public ::testing::WithParamInterface<Closing> {};
 
 INSTANTIATE_TEST_SUITE_P(, ClosedByTheDesktop,
-                         ::testing::Values(Closing {DesktopKind::Openbox, CloseBy::CloseButton},
-                                           Closing {DesktopKind::Openbox, CloseBy::AltF4},
-                                           Closing {DesktopKind::Weston, CloseBy::CloseButton}),
+                         ::testing::ValuesIn(andOnWine<Closing>({Closing {DesktopKind::Openbox, CloseBy::CloseButton},
+                                                                 Closing {DesktopKind::Openbox, CloseBy::AltF4},
+                                                                 Closing {DesktopKind::Weston, CloseBy::CloseButton}},
+                                                                {Closing {DesktopKind::Wine, CloseBy::CloseButton},
+                                                                 Closing {DesktopKind::Wine, CloseBy::AltF4}})),
                          [](const auto& info) { return nameOf(info.param); });
 
 TEST_P(ClosedByTheDesktop, ExitsWithZero)
@@ -859,6 +883,28 @@ TEST_P(ClosedByTheDesktop, ExitsWithZero)
     const auto code = program.waitForExit(5s);
     ASSERT_TRUE(code.has_value()) << "the program is still running";
     EXPECT_EQ(*code, 0);
+}
+
+// --- Windows only: the frame Windows draws -------------------------------------------
+
+class WineOnly : public VelquinTest, public ::testing::WithParamInterface<DesktopKind> {};
+
+INSTANTIATE_TEST_SUITE_P(, WineOnly, ::testing::ValuesIn(e2e::withWine({})),
+                         [](const auto& info) { return e2e::desktopName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WineOnly);
+
+// A fixed dialog frame whose title bar has the system menu and the close box
+// only: no minimize or maximize box, no sizing border.
+TEST_P(WineOnly, TitleBarHasTheCloseBoxOnly)
+{
+    start(GetParam());
+    const auto frame = desktop->windowsFrame();
+    ASSERT_TRUE(frame.has_value());
+    constexpr unsigned long caption = 0x00C00000, systemMenu = 0x00080000, sizingBorder = 0x00040000,
+                            minimizeBox = 0x00020000, maximizeBox = 0x00010000, clipChildren = 0x02000000;
+    EXPECT_EQ(frame->style & (caption | systemMenu | clipChildren), caption | systemMenu | clipChildren);
+    EXPECT_EQ(frame->style & (sizingBorder | minimizeBox | maximizeBox), 0u);
+    EXPECT_EQ(frame->buttons, std::vector<std::string> {"close"});
 }
 
 } // namespace

@@ -147,8 +147,9 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
             input.move(to);
             ASSERT_TRUE(alive);
             const QImage& drawn = canvasPanel->image();
-            if (drawn.rect().contains(to))
+            if (drawn.rect().contains(to)) {
                 EXPECT_EQ(drawn.pixelColor(to), QColor(Qt::black)) << "event " << i << ": the stroke drew nothing";
+            }
             input.release(to);
             ASSERT_TRUE(alive);
             EXPECT_EQ(reveal::isSmearing, 0) << "event " << i;

@@ -34,7 +34,7 @@ public:
     }
     void showFatalError(const QString& title, const QString& text) override
     {
-        std::fprintf(stderr, "[%s] %s", qPrintable(title), qPrintable(text));
+        std::fprintf(stderr, "[%s] %s", title.toUtf8().constData(), text.toUtf8().constData());
         if (whileFatalBoxIsOpen)
             whileFatalBoxIsOpen();
     }

@@ -1,11 +1,13 @@
 // velquin_draw_pictures: paints Velquin's two pictures and writes them as
-// JPEG files, and its icon at every size as PNG files in icons/ beside them.
+// JPEG files, and its icon at every size as PNG files in icons/ beside them,
+// with the Windows icon file (velquin.ico) made of the same sizes.
 // Usage: velquin_draw_pictures [--png <preview-folder>] <output-folder>
 //
 // The pictures and icons are checked in under assets/; this tool exists so
 // they can be regenerated (byte for byte) instead of being opaque binaries.
 
 #include "icon.h"
+#include "ico_writer.h"
 #include "jpeg_reader.h"
 #include "jpeg_segments.h"
 #include "jpeg_writer.h"
@@ -13,8 +15,10 @@
 #include "scene.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QString>
 
@@ -91,10 +95,37 @@ std::vector<std::uint8_t> encodePng(const QImage &image)
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+// The Windows icon: every size up to 256 px, the largest as PNG.
+void writeWindowsIcon(const QString &path, const std::vector<IcoImage> &images)
+{
+    const std::vector<std::uint8_t> ico = encodeIco(images);
+    writeFile(path, ico);
+    // Read back through Qt's own icon reader: every image at its size, with
+    // the pixels of the PNG file of that size.
+    QImageReader reader(path, "ico");
+    if (reader.imageCount() != static_cast<int>(images.size()))
+        throw std::runtime_error(path.toStdString() + " holds " + std::to_string(reader.imageCount())
+                                 + " images, not " + std::to_string(images.size()));
+    for (std::size_t n = 0; n < images.size(); ++n) {
+        QImage image;
+        if (!reader.jumpToImage(static_cast<int>(n)) || !reader.read(&image))
+            throw std::runtime_error(path.toStdString() + ": image " + std::to_string(n) + " cannot be read");
+        const QImage expected = images[n].image.convertToFormat(QImage::Format_ARGB32);
+        QImage decoded = image.convertToFormat(QImage::Format_ARGB32);
+        // A bitmap in an icon file names no colour space: compare the pixels alone.
+        decoded.setColorSpace(expected.colorSpace());
+        if (decoded != expected)
+            throw std::runtime_error(path.toStdString() + ": image " + std::to_string(n) + " does not decode to the "
+                                     + std::to_string(expected.width()) + " px icon");
+    }
+    std::printf("%s: %zu bytes, %zu sizes\n", qPrintable(path), ico.size(), images.size());
+}
+
 void writeIcons(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         throw std::runtime_error("cannot create folder " + folder.toStdString());
+    std::vector<IcoImage> windowsIcon;
     for (int size : kIconSizes) {
         const QString path = QDir(folder).filePath(QStringLiteral("velquin_%1.png").arg(size));
         const std::vector<std::uint8_t> png = encodePng(renderIcon(size));
@@ -104,7 +135,10 @@ void writeIcons(const QString &folder)
             throw std::runtime_error(path.toStdString() + " does not decode to a " + std::to_string(size)
                                      + " px square with transparency");
         std::printf("%s: %zu bytes, %dx%d\n", qPrintable(path), png.size(), size, size);
+        if (size <= 256)
+            windowsIcon.push_back({decoded, size == 256 ? png : std::vector<std::uint8_t>()});
     }
+    writeWindowsIcon(QDir(folder).filePath(QStringLiteral("velquin.ico")), windowsIcon);
 }
 
 int run(int argc, char **argv)

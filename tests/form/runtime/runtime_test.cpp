@@ -8,6 +8,7 @@
 #include "controls/timer_unit.h"
 #include "controls/window.h"
 #include "tests/form/runtime/test_form.h"
+#include "tests/support/exit_status.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/headless.h"
 
@@ -428,7 +429,7 @@ TEST_F(RuntimeDeathTest, UnreadableFormIsFatal)
             runtime.setExitRoutine([] { std::fprintf(stderr, "exit routine ran"); });
             runtime.initialise(forms, testBindings(), assets::constantPool());
         },
-        ::testing::ExitedWithCode(255),
+        ::testing::ExitedWithCode(testing_support::fatalExitStatus),
         "\\[错误\\] 运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n$");
 }
 
@@ -438,7 +439,7 @@ TEST_F(RuntimeDeathTest, MissingStartWindowIsFatal)
         {
             runtime.loadWindow(0x12345678);
         },
-        ::testing::ExitedWithCode(255), "错误信息：载入启动窗口失败\r\n$");
+        ::testing::ExitedWithCode(testing_support::fatalExitStatus), "错误信息：载入启动窗口失败\r\n$");
 }
 
 TEST_F(RuntimeDeathTest, ExhaustedMemoryIsReportedWithTheByteCount)
@@ -447,7 +448,7 @@ TEST_F(RuntimeDeathTest, ExhaustedMemoryIsReportedWithTheByteCount)
         {
             runtime.runAsHandler([] { form::ByteSet::allocate(std::size_t(3) << 30); });
         },
-        ::testing::ExitedWithCode(255), "错误信息：分配 3221225472 字节内存失败!\r\n$");
+        ::testing::ExitedWithCode(testing_support::fatalExitStatus), "错误信息：分配 3221225472 字节内存失败!\r\n$");
 }
 
 TEST_F(RuntimeDeathTest, NoHandlerRunsAfterAFatalError)
@@ -463,7 +464,7 @@ TEST_F(RuntimeDeathTest, NoHandlerRunsAfterAFatalError)
             runtime.setExitRoutine([] { std::fprintf(stderr, " exit routine ran"); });
             runtime.fatalError("x");
         },
-        ::testing::ExitedWithCode(255), "calls=1$");
+        ::testing::ExitedWithCode(testing_support::fatalExitStatus), "calls=1$");
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#include "controls/window_frame.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace form {
+
+#ifdef Q_OS_WIN
+
+// Qt 6.4 takes the width of Windows 10's invisible resize borders away from
+// the frame of every framed window, also from a fixed dialog frame, which
+// has none: its frame and its placing are off by that much. Windows' own
+// window rectangle is the outer rectangle, as Windows programs know it.
+
+namespace {
+
+struct NativeFrame {
+    RECT outer;  // device pixels, on the screen
+    RECT client; // the same
+};
+
+// Only Qt's windows platform makes windows of the system's (the offscreen
+// one of the tests makes none).
+std::optional<NativeFrame> nativeFrame(const QWidget& window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return std::nullopt;
+    const auto hwnd = reinterpret_cast<HWND>(window.internalWinId());
+    NativeFrame frame {};
+    POINT origin {0, 0};
+    if (!hwnd || !GetWindowRect(hwnd, &frame.outer) || !GetClientRect(hwnd, &frame.client)
+        || !ClientToScreen(hwnd, &origin))
+        return std::nullopt;
+    OffsetRect(&frame.client, origin.x, origin.y);
+    return frame;
+}
+
+int logical(const QWidget& window, LONG devicePixels)
+{
+    return qRound(devicePixels / window.devicePixelRatioF());
+}
+
+} // namespace
+
+QMargins frameWidths(const QWidget& window)
+{
+    const auto frame = nativeFrame(window);
+    if (!frame)
+        return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    return {logical(window, frame->client.left - frame->outer.left), logical(window, frame->client.top - frame->outer.top),
+            logical(window, frame->outer.right - frame->client.right),
+            logical(window, frame->outer.bottom - frame->client.bottom)};
+}
+
+QRect outerRect(const QWidget& window)
+{
+    const auto frame = nativeFrame(window);
+    if (!frame)
+        return window.frameGeometry();
+    return {logical(window, frame->outer.left), logical(window, frame->outer.top),
+            logical(window, frame->outer.right - frame->outer.left),
+            logical(window, frame->outer.bottom - frame->outer.top)};
+}
+
+void moveOuterTo(QWidget& window, QPoint topLeft)
+{
+    // Qt places a window's client area exactly: place that, inside the frame.
+    if (!nativeFrame(window)) {
+        window.move(topLeft);
+        return;
+    }
+    const QMargins frame = frameWidths(window);
+    window.setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+#else
+
+QMargins frameWidths(const QWidget& window)
+{
+    return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+}
+
+QRect outerRect(const QWidget& window)
+{
+    return window.frameGeometry();
+}
+
+void moveOuterTo(QWidget& window, QPoint topLeft)
+{
+    window.move(topLeft);
+}
+
+#endif
+
+} // namespace form
