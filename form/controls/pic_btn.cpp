@@ -1,8 +1,10 @@
 #include "controls/pic_btn.h"
 
+#include "controls/region_painting.h"
 #include "pictures/bmp_codec.h"
 #include "pictures/allocation_failure.h"
 #include "pictures/picture.h"
+#include "pictures/pixel_rows.h"
 #include "pictures/shape.h"
 
 #include <QPaintEvent>
@@ -122,7 +124,8 @@ void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
     if (std::optional<QImage> decoded = decodePicture(file)) {
         resizeOrFail(m_picture.bytes, file.size());
         std::copy(file.begin(), file.end(), m_picture.bytes.begin());
-        m_picture.decoded = std::move(*decoded);
+        // The button scans and paints BMP rows, whatever it was given.
+        m_picture.decoded = bgrRowsOf(*decoded);
         m_picture.pixels = BitmapView::of(m_picture.decoded);
     } else {
         m_picture.bytes.clear();
@@ -230,18 +233,26 @@ void PicBtn::setVisible(bool visible)
 void PicBtn::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
-    // Only the exposed part is copied out of the picture's rows: a BMP's
-    // bottom-up rows cannot be handed to the painter as they lie.
     const BitmapView& pixels = m_picture.pixels;
-    const QRect shown = event->rect().intersected(QRect(0, 0, pixels.width, pixels.height));
-    if (pixels.isNull() || shown.isEmpty())
+    const QRect pictureRect = pixels.isNull() ? QRect() : QRect(0, 0, pixels.width, pixels.height);
+    // Black wherever the picture does not reach.
+    for (const QRect& rect : event->region().subtracted(pictureRect))
+        painter.fillRect(rect, Qt::black);
+    const QRegion shown = event->region().intersected(pictureRect);
+    if (shown.isEmpty())
         return;
-    QImage part(shown.size(), pictureFormat);
-    const std::size_t rowBytes = 3 * std::size_t(shown.width());
-    for (int y = 0; y < shown.height(); ++y)
-        std::memcpy(part.scanLine(y), pixels.row(shown.top() + y) + 3 * std::size_t(shown.left()), rowBytes);
-    painter.drawImage(shown.topLeft(), part);
+    // A BMP's rows cannot be handed to the painter as they lie: the exposed
+    // pixels are brought into the painted format here, into a picture kept
+    // for the purpose, so that painting them is a plain copy.
+    if (m_painted.size() != pictureRect.size())
+        m_painted = allocatePicture(pictureRect.size());
+    for (const QRect& rect : shown) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(m_painted.scanLine(y)) + rect.left();
+            bgrToPictureRow(pixels.row(y) + 3 * std::size_t(rect.left()), row, rect.width());
+        }
+    }
+    paintPictureInRegion(painter, shown, m_painted);
 }
 
 } // namespace form

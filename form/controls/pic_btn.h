@@ -55,7 +55,7 @@ private:
     // The button's own copy of the bytes it was given, and their pixels. A
     // BMP is read where it lies in `bytes`: its rows already are the bitmap,
     // so decoding one is a header check rather than another copy. A JPEG is
-    // decoded into `decoded`.
+    // decoded, and kept as BMP rows in `decoded`.
     struct Picture {
         std::vector<std::uint8_t> bytes;
         QImage decoded;
@@ -73,6 +73,7 @@ private:
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
+    QImage m_painted; // the picture's rows in the painted format, as far as painted
     RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
     RowOrigin m_copyOrigin; // what those rows are, if the bytes said so
     std::vector<int> m_rowsToCheck;
