@@ -1,12 +1,12 @@
 // Velquin: hold the left button and smear over the cover picture; let go and
 // the hidden picture shows through every smear.
+#include "app/allocator.h"
 #include "app/application_identity.h"
 #include "app/start_program.h"
 
+#include "runtime/application.h"
 #include "runtime/qt_platform.h"
 #include "runtime/runtime.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +31,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velquin: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
-    QApplication application(argc, argv);
+    // The runtime comes first: from here on, memory that runs out is its
+    // fatal error, wherever a request for it fails.
+    form::QtPlatform platform;
+    form::Runtime runtime(platform);
+    allocator::reportFailuresOnThisThread(&form::Runtime::reportOutOfMemory);
+
+    form::Application application(argc, argv);
     setApplicationIdentity();
     // The runtime ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    form::QtPlatform platform;
-    form::Runtime runtime(platform);
     const int code = startProgram(runtime);
     // The exit routine runs once, after the window and its controls are gone.
     runtime.shutdown();
