@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -23,8 +24,8 @@ namespace allocator {
 namespace {
 
 std::atomic<FailureReporter> reporter {nullptr};
-// Both are read on every request: thread-local statics with constant
-// initialisers, which need neither a lock nor an allocation.
+// Read on every request: thread-local statics with constant initialisers,
+// which need neither a lock nor an allocation.
 thread_local bool reportsHere = false;
 thread_local std::uint64_t requestsUntilFailure = 0;
 thread_local std::uint64_t requestCount = 0;
@@ -70,17 +71,28 @@ void* newBlock(std::size_t bytes)
     return block;
 }
 
+// An over-aligned block is carved out of a larger plain one, with the plain
+// block's address kept just before it for its deletion: portable, and every
+// block, aligned or not, then comes from the same malloc.
 void* newBlock(std::size_t bytes, std::align_val_t alignment)
 {
     const auto align = static_cast<std::size_t>(alignment);
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    const std::size_t rounded = (bytes + align - 1) / align * align;
-    void* block = injectedFailure() || rounded < bytes ? nullptr : std::aligned_alloc(align, rounded ? rounded : align);
-    if (!block) {
+    const std::size_t extra = align - 1 + sizeof(void*);
+    void* plain = injectedFailure() || bytes > SIZE_MAX - extra ? nullptr : libcMalloc(bytes + extra);
+    if (!plain) {
         notMet(bytes);
         throw std::bad_alloc();
     }
+    const auto start = reinterpret_cast<std::uintptr_t>(plain) + sizeof(void*);
+    auto* block = reinterpret_cast<void*>((start + align - 1) / align * align);
+    static_cast<void**>(block)[-1] = plain;
     return block;
+}
+
+void deleteAlignedBlock(void* block) noexcept
+{
+    if (block)
+        std::free(static_cast<void**>(block)[-1]);
 }
 
 void* newBlockOrNull(std::size_t bytes) noexcept
@@ -182,27 +194,27 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 }
 void operator delete(void* block, std::align_val_t) noexcept
 {
-    std::free(block);
+    allocator::deleteAlignedBlock(block);
 }
 void operator delete[](void* block, std::align_val_t) noexcept
 {
-    std::free(block);
+    allocator::deleteAlignedBlock(block);
 }
 void operator delete(void* block, std::size_t, std::align_val_t) noexcept
 {
-    std::free(block);
+    allocator::deleteAlignedBlock(block);
 }
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
 {
-    std::free(block);
+    allocator::deleteAlignedBlock(block);
 }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    allocator::deleteAlignedBlock(block);
 }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    allocator::deleteAlignedBlock(block);
 }
 
 #if defined(__GLIBC__)

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
@@ -296,6 +297,25 @@ TEST(OutOfMemoryOffTheGuiThreadDeathTest, EndsAtOnce)
             std::fprintf(stderr, "the program carried on");
         },
         ::testing::ExitedWithCode(255), "\\[another thread asks\\]$");
+}
+
+// The allocator carves over-aligned blocks out of plain ones.
+TEST(Allocator, OverAlignedRequestsAreAligned)
+{
+    struct alignas(256) Wide {
+        char byte = 1;
+    };
+    std::vector<std::unique_ptr<Wide>> singles;
+    for (int i = 0; i < 5; ++i) {
+        singles.push_back(std::make_unique<Wide>());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(singles.back().get()) % 256, 0u);
+    }
+    const auto several = std::make_unique<Wide[]>(7);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(several.get()) % 256, 0u);
+    EXPECT_EQ(several[6].byte, 1);
+    auto* orNull = new (std::nothrow) Wide;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(orNull) % 256, 0u);
+    delete orNull;
 }
 
 TEST(MemoryReserve, HoldsItsBytesUntilReleased)
