@@ -76,6 +76,10 @@ bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
         takeBmp(data, *rows, bytes.rowOrigin());
     else
         takeOtherPicture(data);
+    // A hidden button, as during a stroke, leaves this to when it is shown.
+    m_paintedStale = true;
+    if (!isHidden())
+        refreshPainted();
     update();
     return true;
 }
@@ -224,35 +228,41 @@ PointerReply PicBtn::handlePointer(const PointerInput& input)
 
 void PicBtn::setVisible(bool visible)
 {
-    // The mask is in place before Qt lays out or paints anything of the button.
+    // The mask and the painted picture are in place before Qt lays out or
+    // paints anything of the button.
     if (visible && m_maskStale)
         applyMask();
+    if (visible && m_paintedStale)
+        refreshPainted();
     QWidget::setVisible(visible);
+}
+
+void PicBtn::refreshPainted()
+{
+    m_paintedStale = false;
+    const BitmapView& pixels = m_picture.pixels;
+    if (pixels.isNull()) {
+        m_painted = QImage();
+        return;
+    }
+    if (m_painted.size() != QSize(pixels.width, pixels.height))
+        m_painted = allocatePicture({pixels.width, pixels.height});
+    for (int y = 0; y < pixels.height; ++y)
+        bgrToPictureRow(pixels.row(y), reinterpret_cast<std::uint32_t*>(m_painted.scanLine(y)), pixels.width);
 }
 
 void PicBtn::paintEvent(QPaintEvent* event)
 {
+    // Only a button painted while it is hidden (rendered into a picture)
+    // can find its painted picture behind the one it holds.
+    if (m_paintedStale)
+        refreshPainted();
     QPainter painter(this);
-    const BitmapView& pixels = m_picture.pixels;
-    const QRect pictureRect = pixels.isNull() ? QRect() : QRect(0, 0, pixels.width, pixels.height);
     // Black wherever the picture does not reach.
+    const QRect pictureRect = m_painted.rect();
     for (const QRect& rect : event->region().subtracted(pictureRect))
         painter.fillRect(rect, Qt::black);
-    const QRegion shown = event->region().intersected(pictureRect);
-    if (shown.isEmpty())
-        return;
-    // A BMP's rows cannot be handed to the painter as they lie: the exposed
-    // pixels are brought into the painted format here, into a picture kept
-    // for the purpose, so that painting them is a plain copy.
-    if (m_painted.size() != pictureRect.size())
-        m_painted = allocatePicture(pictureRect.size());
-    for (const QRect& rect : shown) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(m_painted.scanLine(y)) + rect.left();
-            bgrToPictureRow(pixels.row(y) + 3 * std::size_t(rect.left()), row, rect.width());
-        }
-    }
-    paintPictureInRegion(painter, shown, m_painted);
+    paintPictureInRegion(painter, event->region().intersected(pictureRect), m_painted);
 }
 
 } // namespace form

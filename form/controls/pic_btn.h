@@ -69,11 +69,15 @@ private:
     // again; a button that is not hidden always has its mask.
     void rowShapeChanged();
     void applyMask();
+    void refreshPainted();
     void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin);
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
-    QImage m_painted; // the picture's rows in the painted format, as far as painted
+    // The picture in the painted format, made from its rows outside painting
+    // so that painting is a plain copy; while hidden it may lag behind.
+    QImage m_painted;
+    bool m_paintedStale = false;
     RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
     RowOrigin m_copyOrigin; // what those rows are, if the bytes said so
     std::vector<int> m_rowsToCheck;
