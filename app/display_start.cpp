@@ -23,11 +23,7 @@ void catchFatal(QtMsgType type, const QMessageLogContext& context, const QString
         return;
     }
     // No core and no abort: nothing has been shown yet, nothing is lost.
-    std::fflush(stderr);
-#ifdef Q_OS_UNIX
-    if (realStderr >= 0)
-        dup2(realStderr, STDERR_FILENO);
-#endif
+    StartupMessages::stopHolding();
     std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
     std::fflush(stderr);
     std::_Exit(1);
@@ -47,6 +43,16 @@ std::string noDisplayMessage()
 {
     return "velquin: no usable display server to open the window on (" + describe("DISPLAY") + ", "
         + describe("WAYLAND_DISPLAY") + ")";
+}
+
+void StartupMessages::stopHolding()
+{
+    std::fflush(stderr);
+#ifdef Q_OS_UNIX
+    if (realStderr >= 0)
+        dup2(realStderr, STDERR_FILENO);
+#endif
+    realStderr = -1;
 }
 
 StartupMessages::StartupMessages()

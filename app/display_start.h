@@ -20,6 +20,9 @@ public:
 
     // The application is up: write out what was held back and stop holding.
     void release();
+    // Standard error is the real one again, whatever was held is dropped: for
+    // a fatal error on the way up, just before the process ends.
+    static void stopHolding();
 
 private:
     std::FILE* m_held = nullptr; // stands in for standard error meanwhile

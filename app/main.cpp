@@ -1,32 +1,49 @@
 // Velquin: hold the left button and smear over the cover picture; let go and
 // the hidden picture shows through every smear.
+#include "app/allocator.h"
 #include "app/application_identity.h"
 #include "app/command_line.h"
 #include "app/display_start.h"
 #include "app/font_check.h"
 #include "app/start_program.h"
 
+#include "runtime/application.h"
 #include "runtime/qt_platform.h"
 #include "runtime/runtime.h"
 
-#include <QApplication>
-
 #include <cstdio>
+
+namespace {
+
+// Running out of memory while Qt starts is said where the user can read it,
+// not in the messages held back meanwhile.
+void reportOutOfMemoryWhileStarting(std::size_t bytes)
+{
+    StartupMessages::stopHolding();
+    form::Runtime::reportOutOfMemory(bytes);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (const std::optional<int> answered = answerCommandLine(argc, argv, stdout))
         return *answered;
+    // The runtime comes first: from here on, memory that runs out is its
+    // fatal error, wherever a request for it fails.
+    form::QtPlatform platform;
+    form::Runtime runtime(platform);
+    allocator::reportFailuresOnThisThread(&reportOutOfMemoryWhileStarting);
+
     StartupMessages startup;
-    QApplication application(argc, argv);
+    form::Application application(argc, argv);
     startup.release();
+    allocator::reportFailuresOnThisThread(&form::Runtime::reportOutOfMemory);
     setApplicationIdentity();
     warnWithoutChineseFont();
     // The runtime ends the program itself when its last window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    form::QtPlatform platform;
-    form::Runtime runtime(platform);
     const int code = startProgram(runtime);
     // The exit routine runs once, after the window and its controls are gone.
     runtime.shutdown();

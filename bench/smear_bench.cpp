@@ -152,9 +152,9 @@ void BM_ShapeFromPicture(benchmark::State& state)
     Program program;
     startCycle(1);
     state.counters["shape_rects"] = double(shapeRects());
-    const QImage picture = *form::decodeBmp(reveal::revealSnapshot.data());
+    const QImage rows = form::bgrRowsOf(*form::decodeBmp(reveal::revealSnapshot.data()));
     for (auto _ : state) {
-        const QRegion shape = form::regionFromBands(form::opaqueRects(picture, 0));
+        const QRegion shape = form::regionFromBands(form::opaqueRects(rows, 0));
         benchmark::DoNotOptimize(shape.rectCount());
     }
 }

@@ -1,5 +1,6 @@
 #include "controls/draw_panel.h"
 
+#include "controls/region_painting.h"
 #include "controls/system_colour.h"
 #include "pictures/bmp_codec.h"
 #include "pictures/ellipse.h"
@@ -16,6 +17,8 @@ namespace form {
 
 namespace {
 
+constexpr std::size_t pixelBytes = 4;
+
 // Copies the overlap of `source` placed at `at` into `target`; both in the
 // runtime's picture format. Returns the changed rectangle.
 QRect blit(QImage& target, const QImage& source, QPoint at)
@@ -23,10 +26,10 @@ QRect blit(QImage& target, const QImage& source, QPoint at)
     const QRect area = QRect(at, source.size()).intersected(target.rect());
     if (area.isEmpty())
         return {};
-    const std::size_t rowBytes = std::size_t(area.width()) * 3;
+    const std::size_t rowBytes = std::size_t(area.width()) * pixelBytes;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uchar* from = source.constScanLine(y - at.y()) + 3 * (area.left() - at.x());
-        std::memcpy(target.scanLine(y) + 3 * area.left(), from, rowBytes);
+        const uchar* from = source.constScanLine(y - at.y()) + pixelBytes * std::size_t(area.left() - at.x());
+        std::memcpy(target.scanLine(y) + pixelBytes * std::size_t(area.left()), from, rowBytes);
     }
     return area;
 }
@@ -47,7 +50,7 @@ DrawPanel::DrawPanel(WindowId window, const ControlForm& form, QWidget* parent)
 
 void DrawPanel::startFreshImage()
 {
-    QImage fresh(std::max(width(), 1), std::max(height(), 1), pictureFormat);
+    QImage fresh = allocatePicture({std::max(width(), 1), std::max(height(), 1)});
     fresh.fill(backgroundQColor(m_background));
     replaceImage(std::move(fresh));
     update();
@@ -114,11 +117,11 @@ PointerReply DrawPanel::handlePointer(const PointerInput& input)
 
 void DrawPanel::drawPicture(const QImage& picture, int left, int top)
 {
-    if (picture.isNull())
+    // The runtime decodes every picture into its own format.
+    if (picture.isNull() || picture.format() != pictureFormat)
         return;
     syncImageSize();
-    const QImage converted = picture.format() == pictureFormat ? picture : picture.convertToFormat(pictureFormat);
-    const QRect changed = blit(m_image, converted, {left, top});
+    const QRect changed = blit(m_image, picture, {left, top});
     m_rowHistory->changed(changed.top(), changed.bottom());
     update(changed);
 }
@@ -135,7 +138,7 @@ void DrawPanel::drawEllipse(int left, int top, int right, int bottom)
 void DrawPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    paintPictureInRegion(painter, event->region(), m_image);
 }
 
 void DrawPanel::resizeEvent(QResizeEvent*)
@@ -161,7 +164,7 @@ void DrawPanel::syncImageSize()
     if (size == m_image.size())
         return;
     // Keep what overlaps, fill the rest with the background.
-    QImage resized(size, pictureFormat);
+    QImage resized = allocatePicture(size);
     resized.fill(backgroundQColor(m_background));
     blit(resized, m_image, {0, 0});
     replaceImage(std::move(resized));

@@ -26,7 +26,8 @@ public:
     bool routesPointer() const override { return true; }
     PointerReply handlePointer(const PointerInput& input) override;
 
-    // Copies `picture` 1:1 with its top-left corner at (left, top), clipped.
+    // Copies `picture` 1:1 with its top-left corner at (left, top), clipped;
+    // a picture not in the runtime's format draws nothing.
     void drawPicture(const QImage& picture, int left, int top);
     // The ellipse inscribed in the rectangle: outline with the pen, inside with the brush.
     void drawEllipse(int left, int top, int right, int bottom);

@@ -1,8 +1,10 @@
 #include "controls/pic_btn.h"
 
+#include "controls/region_painting.h"
 #include "pictures/bmp_codec.h"
 #include "pictures/allocation_failure.h"
 #include "pictures/picture.h"
+#include "pictures/pixel_rows.h"
 #include "pictures/shape.h"
 
 #include <QPaintEvent>
@@ -74,6 +76,10 @@ bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
         takeBmp(data, *rows, bytes.rowOrigin());
     else
         takeOtherPicture(data);
+    // A hidden button, as during a stroke, leaves this to when it is shown.
+    m_paintedStale = true;
+    if (!isHidden())
+        refreshPainted();
     update();
     return true;
 }
@@ -122,7 +128,8 @@ void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
     if (std::optional<QImage> decoded = decodePicture(file)) {
         resizeOrFail(m_picture.bytes, file.size());
         std::copy(file.begin(), file.end(), m_picture.bytes.begin());
-        m_picture.decoded = std::move(*decoded);
+        // The button scans and paints BMP rows, whatever it was given.
+        m_picture.decoded = bgrRowsOf(*decoded);
         m_picture.pixels = BitmapView::of(m_picture.decoded);
     } else {
         m_picture.bytes.clear();
@@ -224,27 +231,41 @@ PointerReply PicBtn::handlePointer(const PointerInput& input)
 
 void PicBtn::setVisible(bool visible)
 {
-    // The mask is in place before Qt lays out or paints anything of the button.
+    // The mask and the painted picture are in place before Qt lays out or
+    // paints anything of the button.
     if (visible && m_maskStale)
         applyMask();
+    if (visible && m_paintedStale)
+        refreshPainted();
     QWidget::setVisible(visible);
+}
+
+void PicBtn::refreshPainted()
+{
+    m_paintedStale = false;
+    const BitmapView& pixels = m_picture.pixels;
+    if (pixels.isNull()) {
+        m_painted = QImage();
+        return;
+    }
+    if (m_painted.size() != QSize(pixels.width, pixels.height))
+        m_painted = allocatePicture({pixels.width, pixels.height});
+    for (int y = 0; y < pixels.height; ++y)
+        bgrToPictureRow(pixels.row(y), reinterpret_cast<std::uint32_t*>(m_painted.scanLine(y)), pixels.width);
 }
 
 void PicBtn::paintEvent(QPaintEvent* event)
 {
+    // Only a button painted while it is hidden (rendered into a picture)
+    // can find its painted picture behind the one it holds.
+    if (m_paintedStale)
+        refreshPainted();
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
-    // Only the exposed part is copied out of the picture's rows: a BMP's
-    // bottom-up rows cannot be handed to the painter as they lie.
-    const BitmapView& pixels = m_picture.pixels;
-    const QRect shown = event->rect().intersected(QRect(0, 0, pixels.width, pixels.height));
-    if (pixels.isNull() || shown.isEmpty())
-        return;
-    QImage part(shown.size(), pictureFormat);
-    const std::size_t rowBytes = 3 * std::size_t(shown.width());
-    for (int y = 0; y < shown.height(); ++y)
-        std::memcpy(part.scanLine(y), pixels.row(shown.top() + y) + 3 * std::size_t(shown.left()), rowBytes);
-    painter.drawImage(shown.topLeft(), part);
+    // Black wherever the picture does not reach.
+    const QRect pictureRect = m_painted.rect();
+    for (const QRect& rect : event->region().subtracted(pictureRect))
+        painter.fillRect(rect, Qt::black);
+    paintPictureInRegion(painter, event->region().intersected(pictureRect), m_painted);
 }
 
 } // namespace form

@@ -55,7 +55,7 @@ private:
     // The button's own copy of the bytes it was given, and their pixels. A
     // BMP is read where it lies in `bytes`: its rows already are the bitmap,
     // so decoding one is a header check rather than another copy. A JPEG is
-    // decoded into `decoded`.
+    // decoded, and kept as BMP rows in `decoded`.
     struct Picture {
         std::vector<std::uint8_t> bytes;
         QImage decoded;
@@ -69,10 +69,15 @@ private:
     // again; a button that is not hidden always has its mask.
     void rowShapeChanged();
     void applyMask();
+    void refreshPainted();
     void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin);
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
+    // The picture in the painted format, made from its rows outside painting
+    // so that painting is a plain copy; while hidden it may lag behind.
+    QImage m_painted;
+    bool m_paintedStale = false;
     RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
     RowOrigin m_copyOrigin; // what those rows are, if the bytes said so
     std::vector<int> m_rowsToCheck;

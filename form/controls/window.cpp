@@ -4,8 +4,10 @@
 #include "controls/draw_panel.h"
 #include "controls/hyper_linker.h"
 #include "controls/pic_btn.h"
+#include "controls/region_painting.h"
 #include "controls/system_colour.h"
 #include "pictures/picture.h"
+#include "pictures/scale.h"
 #include "controls/push_button.h"
 #include "controls/timer_unit.h"
 #include "controls/window_frame.h"
@@ -244,19 +246,29 @@ const QImage* Window::background()
         m_backgroundDecoded = true;
         m_background = decodePicture(m_backgroundBytes.data());
     }
-    return m_background ? &*m_background : nullptr;
+    if (!m_background)
+        return nullptr;
+    // Stretched once for each size the client area takes, to its device
+    // pixels, so that painting is a 1:1 copy. Averaging (halftone) needs
+    // more than 16 bits per pixel to show; below that the nearest pixel is taken.
+    const qreal ratio = devicePixelRatio();
+    const QSize devicePixels = (QSizeF(size()) * ratio).toSize();
+    const Stretch stretch = depth() > 16 ? Stretch::Averaging : Stretch::Nearest;
+    if (m_stretched.size() != devicePixels || m_stretched.devicePixelRatio() != ratio || m_stretch != stretch) {
+        m_stretched = stretchPicture(*m_background, devicePixels, stretch);
+        m_stretched.setDevicePixelRatio(ratio);
+        m_stretch = stretch;
+    }
+    return m_stretched.isNull() ? nullptr : &m_stretched;
 }
 
-void Window::paintEvent(QPaintEvent*)
+void Window::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (const QImage* picture = background()) {
-        // Smooth (halftone-like) stretching needs more than 16 bits per pixel.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, depth() > 16);
-        painter.drawImage(rect(), *picture);
-    } else {
+    if (const QImage* picture = background())
+        paintPictureInRegion(painter, event->region(), *picture);
+    else
         painter.fillRect(rect(), backgroundQColor(m_form.background));
-    }
 }
 
 } // namespace form

@@ -6,6 +6,7 @@
 #include "pictures/byte_set.h"
 #include "controls/control.h"
 #include "controls/form_definition.h"
+#include "pictures/scale.h"
 
 #include <QImage>
 #include <QWidget>
@@ -52,12 +53,15 @@ private:
     void refuseToGrow(Qt::WindowState state);
     void followGrowth();
     void stopGrowing();
+    // The background picture stretched over the client area; null if none.
     const QImage* background();
 
     const WindowForm& m_form;
     std::vector<Control*> m_controls; // owned by Qt's parent-child tree
     ByteSet m_backgroundBytes;
     std::optional<QImage> m_background;
+    QImage m_stretched;
+    Stretch m_stretch = Stretch::Averaging;
     bool m_backgroundDecoded = false;
     std::function<void(Window&)> m_closing;
     bool m_growing = false; // maximised against its will, on its way back

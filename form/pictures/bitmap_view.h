@@ -1,6 +1,6 @@
 // A read-only look at 24-bit blue-green-red pixel rows that someone else
-// owns: a QImage in the runtime's format, or the rows of a BMP file, which
-// are stored bottom-up (a negative stride from the top row).
+// owns: a QImage in Format_BGR888, or the rows of a BMP file, which are
+// stored bottom-up (a negative stride from the top row).
 #pragma once
 
 #include <QImage>
@@ -9,6 +9,10 @@
 #include <cstdint>
 
 namespace form {
+
+// A QImage whose rows are laid out as a BMP's: blue, green, red, padded to
+// four bytes. Used to hold rows that are scanned, never to paint.
+inline constexpr QImage::Format bgrRowsFormat = QImage::Format_BGR888;
 
 struct BitmapView {
     const std::uint8_t* top = nullptr; // first byte of the top row
@@ -19,10 +23,10 @@ struct BitmapView {
     bool isNull() const { return top == nullptr || width <= 0 || height <= 0; }
     const std::uint8_t* row(int y) const { return top + stride * y; }
 
-    // `picture` must be in the runtime's format and outlive the view.
+    // `picture` must be in bgrRowsFormat and outlive the view.
     static BitmapView of(const QImage& picture)
     {
-        if (picture.isNull() || picture.format() != QImage::Format_BGR888)
+        if (picture.isNull() || picture.format() != bgrRowsFormat)
             return {};
         return {picture.constBits(), std::ptrdiff_t(picture.bytesPerLine()), picture.width(), picture.height()};
     }

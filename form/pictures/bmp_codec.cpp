@@ -1,6 +1,7 @@
 #include "pictures/bmp_codec.h"
 
 #include "pictures/picture.h"
+#include "pictures/pixel_rows.h"
 
 #include <cstring>
 
@@ -53,15 +54,19 @@ void writeBmpHeader(std::uint8_t* out, int width, int height)
     put32(out + 50, 0);
 }
 
-// Row y of the picture into its place in the file `out`, bottom-up. QImage
-// pads BGR888 rows to four bytes, as BMP does, so a row is one copy; the
-// padding is cleared because QImage leaves it uninitialised.
+const std::uint32_t* pictureRow(const QImage& picture, int y)
+{
+    return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+}
+
+// Row y of the picture into its place in the file `out`, bottom-up, with
+// its padding cleared.
 void writeBmpRow(std::uint8_t* out, const QImage& picture, int y)
 {
     const auto stride = std::size_t(bmpStride(picture.width()));
     const std::size_t rowBytes = std::size_t(picture.width()) * 3;
     std::uint8_t* row = out + bmpHeaderSize + stride * std::size_t(picture.height() - 1 - y);
-    std::memcpy(row, picture.constScanLine(y), rowBytes);
+    pictureToBgrRow(pictureRow(picture, y), row, picture.width());
     std::memset(row + rowBytes, 0, stride - rowBytes);
 }
 
@@ -148,12 +153,20 @@ QImage toImage(const BitmapView& view)
 {
     if (view.isNull())
         return {};
-    QImage picture(view.width, view.height, pictureFormat);
-    if (picture.isNull())
-        return {};
+    QImage picture = allocatePicture({view.width, view.height});
     for (int y = 0; y < view.height; ++y)
-        std::memcpy(picture.scanLine(y), view.row(y), std::size_t(view.width) * 3);
+        bgrToPictureRow(view.row(y), reinterpret_cast<std::uint32_t*>(picture.scanLine(y)), view.width);
     return picture;
+}
+
+QImage bgrRowsOf(const QImage& picture)
+{
+    if (picture.isNull() || picture.format() != pictureFormat)
+        return {};
+    QImage rows = allocatePicture(picture.size(), bgrRowsFormat);
+    for (int y = 0; y < picture.height(); ++y)
+        pictureToBgrRow(pictureRow(picture, y), rows.scanLine(y), picture.width());
+    return rows;
 }
 
 bool decodeBmpInto(std::span<const std::uint8_t> file, QImage& picture)

@@ -1,6 +1,8 @@
 // The 24-bit BMP files that snapshots produce and the picture button decodes:
 // a 14-byte file header, a 40-byte info header, then rows bottom-up, each
 // pixel blue, green, red, each row padded to a multiple of four bytes.
+// Pictures made here are allocated with allocatePicture: no memory for one
+// throws AllocationFailure.
 #pragma once
 
 #include "pictures/bitmap_view.h"
@@ -38,8 +40,11 @@ ByteSet encodeBmp(const QImage& picture, const std::shared_ptr<const RowHistory>
 // in place: nullopt unless the header describes exactly the bytes present.
 std::optional<BitmapView> bmpPixels(std::span<const std::uint8_t> file);
 
-// A picture of its own with the view's pixels.
+// A picture of its own (in the runtime's format) with the view's pixels.
 QImage toImage(const BitmapView& view);
+// The rows of a picture in the runtime's format, as a BMP lays them out
+// (bgrRowsFormat, top-down); null for a null picture or another format.
+QImage bgrRowsOf(const QImage& picture);
 
 // Decodes a 24-bit uncompressed BMP into a picture of its own; on any
 // header that bmpPixels refuses, returns false and leaves `picture` as it was.

@@ -1,5 +1,7 @@
 #include "pictures/ellipse.h"
 
+#include "pictures/picture.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -58,14 +60,9 @@ Span insideSpan(const EllipseTest& ellipse, std::int64_t width, std::int64_t py)
 
 void fill(std::uint8_t* row, std::int64_t begin, std::int64_t end, Colour colour)
 {
-    const auto blue = std::uint8_t(colour >> 16);
-    const auto green = std::uint8_t(colour >> 8);
-    const auto red = std::uint8_t(colour);
-    for (std::uint8_t* p = row + 3 * begin; p < row + 3 * end; p += 3) {
-        p[0] = blue;
-        p[1] = green;
-        p[2] = red;
-    }
+    // A pixel of the runtime's picture format: 0xFFRRGGBB.
+    const std::uint32_t pixel = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+    std::fill(reinterpret_cast<std::uint32_t*>(row) + begin, reinterpret_cast<std::uint32_t*>(row) + end, pixel);
 }
 
 } // namespace
@@ -77,7 +74,8 @@ QRect paintEllipse(QImage& picture, int left, int top, int right, int bottom, co
     const std::int64_t y0 = std::min(top, bottom);
     const std::int64_t y1 = std::max(top, bottom);
     constexpr std::int64_t limit = std::int64_t(1) << 30;
-    if (x1 - x0 > limit || y1 - y0 > limit || picture.isNull() || (!paint.pen && !paint.brush))
+    if (x1 - x0 > limit || y1 - y0 > limit || picture.isNull() || picture.format() != pictureFormat
+        || (!paint.pen && !paint.brush))
         return {};
 
     const std::int64_t clipLeft = std::max<std::int64_t>(x0, 0);

@@ -20,7 +20,7 @@ struct EllipsePaint {
 
 // Normalises the rectangle, clips to the picture, paints, and returns the
 // pixels that may have changed (empty if none). Rectangles wider or taller
-// than 2^30 pixels draw nothing.
+// than 2^30 pixels, and pictures not in the runtime's format, draw nothing.
 QRect paintEllipse(QImage& picture, int left, int top, int right, int bottom, const EllipsePaint& paint);
 
 } // namespace form

@@ -3,6 +3,7 @@
 #include "pictures/picture.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -50,17 +51,23 @@ void onMessage(j_common_ptr info, int level)
         ++decoderOf(info).warnings;
 }
 
-void swapRedAndBlue(uchar* row, int width)
+// libjpeg leaves a row of RGB (or grey) samples at the start of the
+// picture's row; widen them in place, from the last pixel back, so that no
+// sample is overwritten before it is read.
+void widenRgbRow(uchar* row, int width)
 {
-    for (int x = 0; x < width; ++x)
-        std::swap(row[3 * x], row[3 * x + 2]);
+    auto* out = reinterpret_cast<std::uint32_t*>(row);
+    for (int x = width - 1; x >= 0; --x) {
+        const uchar* p = row + 3 * x;
+        out[x] = 0xFF000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    }
 }
 
-void expandGreyRow(uchar* row, int width)
+void widenGreyRow(uchar* row, int width)
 {
-    // Grey samples sit in the first `width` bytes; spread them from the end.
+    auto* out = reinterpret_cast<std::uint32_t*>(row);
     for (int x = width - 1; x >= 0; --x)
-        row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = row[x];
+        out[x] = 0xFF000000u | 0x010101u * row[x];
 }
 
 } // namespace
@@ -92,17 +99,15 @@ std::optional<QImage> decodeJpeg(std::span<const std::uint8_t> file)
     jpeg_start_decompress(&info);
     const bool grey = info.out_color_components == 1;
     const int width = int(info.output_width);
-    decoder->picture = QImage(width, int(info.output_height), pictureFormat);
-    if (decoder->picture.isNull())
-        return std::nullopt;
+    decoder->picture = allocatePicture({width, int(info.output_height)});
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = decoder->picture.scanLine(int(info.output_scanline));
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             return std::nullopt;
         if (grey)
-            expandGreyRow(row, width);
+            widenGreyRow(row, width);
         else
-            swapRedAndBlue(row, width);
+            widenRgbRow(row, width);
     }
     jpeg_finish_decompress(&info);
     if (decoder->warnings > 0)

@@ -1,5 +1,6 @@
 // JPEG decoding through libjpeg's own API with the library's default
-// decompression settings (islow DCT, fancy upsampling), RGB out.
+// decompression settings (islow DCT, fancy upsampling), RGB out, widened to
+// the runtime's picture format.
 #pragma once
 
 #include <QImage>
@@ -12,7 +13,8 @@ namespace form {
 
 // A picture in the runtime's format, or nullopt for anything that libjpeg
 // rejects or warns about (a truncated or corrupted file is not a picture),
-// for CMYK files, and for sizes the runtime refuses.
+// for CMYK files, and for sizes the runtime refuses. No memory for the
+// picture throws AllocationFailure.
 std::optional<QImage> decodeJpeg(std::span<const std::uint8_t> file);
 
 } // namespace form

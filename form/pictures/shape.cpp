@@ -1,5 +1,6 @@
 #include "pictures/shape.h"
 
+#include "pictures/bmp_codec.h"
 #include "pictures/picture.h"
 
 #include <cstdint>
@@ -239,10 +240,11 @@ std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent)
 {
     if (picture.isNull())
         return {};
-    if (picture.format() == pictureFormat)
+    if (picture.format() == bgrRowsFormat)
         return opaqueRects(BitmapView::of(picture), transparent);
-    const QImage converted = picture.convertToFormat(pictureFormat);
-    return opaqueRects(BitmapView::of(converted), transparent);
+    // The scanner reads BMP rows; a picture's rows are converted first.
+    const QImage rows = bgrRowsOf(picture.format() == pictureFormat ? picture : picture.convertToFormat(pictureFormat));
+    return opaqueRects(BitmapView::of(rows), transparent);
 }
 
 bool RowShape::holdsCopy(const BitmapView& source, const WritableRows& target, Colour transparent) const

@@ -22,6 +22,8 @@ namespace form {
 // is already in QRegion's banded form. A pixel is transparent only when its
 // red, green and blue equal the colour's exactly.
 std::vector<QRect> opaqueRects(const BitmapView& picture, Colour transparent);
+// The same for a picture of any format: BMP rows (bgrRowsFormat) are scanned
+// as they are, other pictures converted to them first.
 std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent);
 
 // Where a copy puts each row: the same row order as the

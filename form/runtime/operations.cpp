@@ -4,6 +4,7 @@
 #include "controls/draw_panel.h"
 #include "pictures/gbk_text.h"
 #include "pictures/picture.h"
+#include "pictures/scale.h"
 #include "controls/window.h"
 
 #include <QWidget>
@@ -115,20 +116,21 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
         return {};
 
     // A canvas is what its persistent image holds, shown or not; any other
-    // window is rendered.
+    // window is rendered, into a picture of the runtime's format so that
+    // nothing needs converting. Other sizes are stretched by the runtime's
+    // own averaging.
+    const QSize wanted {int(wantedWidth), int(wantedHeight)};
     if (control->kind() == Kind::DrawPanel) {
         auto* panel = static_cast<DrawPanel*>(control);
         const QImage& image = panel->image();
-        if (image.width() == wantedWidth && image.height() == wantedHeight)
+        if (image.size() == wanted)
             return panel->encodeImage();
-        return encodeBmp(image.scaled(int(wantedWidth), int(wantedHeight), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation));
+        return encodeBmp(stretchPicture(image, wanted));
     }
-    QImage rendered = w->grab().toImage().convertToFormat(pictureFormat);
-    if (rendered.size() != QSize(int(wantedWidth), int(wantedHeight)))
-        rendered = rendered.scaled(int(wantedWidth), int(wantedHeight), Qt::IgnoreAspectRatio,
-                                   Qt::SmoothTransformation);
-    return encodeBmp(rendered);
+    QImage rendered = allocatePicture(w->size());
+    rendered.fill(Qt::black);
+    w->render(&rendered, {}, {}, QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return encodeBmp(rendered.size() == wanted ? rendered : stretchPicture(rendered, wanted));
 }
 
 int messageBox(const char* gbkText, const char* gbkTitle, int)

@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace form {
 
 namespace {
@@ -37,6 +42,46 @@ private:
     QTimer* m_timer;
 };
 
+// While the fatal-error box is built and shown the process is already on
+// its way to exit code -1, and the state it failed in may not allow a box:
+// memory still short, a lock held by the code that failed, a structure left
+// half changed. Then the end comes without the box, never as a crash or a
+// wait: a crash, or a box not up within the deadline, ends the process with
+// -1 at once.
+constexpr unsigned boxDeadlineSeconds = 10;
+
+#if defined(Q_OS_UNIX)
+extern "C" void endAtOnce(int)
+{
+    _exit(255);
+}
+
+void guardTheEnd()
+{
+    // A crash for want of stack still finds room to run the handler.
+    static char handlerStack[64 * 1024];
+    stack_t stack {};
+    stack.ss_sp = handlerStack;
+    stack.ss_size = sizeof handlerStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = endAtOnce;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM})
+        sigaction(signal, &action, nullptr);
+    alarm(boxDeadlineSeconds);
+}
+
+void boxIsUp()
+{
+    alarm(0);
+}
+#else
+void guardTheEnd() {}
+void boxIsUp() {}
+#endif
+
 } // namespace
 
 void QtPlatform::showMessageBox(const QString& text, const QString& title, QWindow* front)
@@ -56,11 +101,14 @@ void QtPlatform::showMessageBox(const QString& text, const QString& title, QWind
 
 void QtPlatform::showFatalError(const QString& title, const QString& text)
 {
+    guardTheEnd();
     if (!QApplication::instance()) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return;
     }
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    // Up once its own loop runs: from then on it is the user's to close.
+    QTimer::singleShot(0, &box, &boxIsUp);
     box.exec();
 }
 

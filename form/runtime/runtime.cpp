@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-
+#include <new>
 
 namespace form {
 
@@ -149,8 +149,37 @@ void Runtime::shutdown()
 
 void Runtime::fatalError(const std::string& message)
 {
+    beginFatalError();
+    endWithFatalError(message);
+}
+
+void Runtime::fatalAllocationFailure(std::size_t bytes)
+{
+    // The reserve goes back before the message is made, which needs memory.
+    beginFatalError();
+    endWithFatalError(allocationFailureMessage(bytes));
+}
+
+void Runtime::reportOutOfMemory(std::size_t bytes)
+{
+    if (Runtime* runtime = current())
+        runtime->fatalAllocationFailure(bytes);
+}
+
+void Runtime::beginFatalError()
+{
+    // The box of an earlier fatal error could not be built or shown without
+    // failing in turn: there is nothing left to report this one with.
+    if (m_fatalErrorBegun)
+        m_platform.endProcess(-1);
+    m_fatalErrorBegun = true;
     // Nothing may run while the box is open, nor after it.
     m_dispatchEnabled = false;
+    m_reserve.release();
+}
+
+void Runtime::endWithFatalError(const std::string& message)
+{
     m_platform.showFatalError(QString::fromUtf8(fatalErrorTitle), QString::fromStdString(fatalErrorText(message)));
     m_platform.endProcess(-1);
     // A platform whose ending returns has broken its word: never carry on.
@@ -162,7 +191,13 @@ void Runtime::runAsHandler(const std::function<void()>& call)
     try {
         call();
     } catch (const AllocationFailure& failure) {
-        fatalError(allocationFailureMessage(failure.bytes));
+        fatalAllocationFailure(failure.bytes);
+    } catch (const std::bad_alloc&) {
+        // The program's allocator reports every request it cannot meet
+        // itself, with its size; what arrives here was refused before any
+        // memory was asked for (a size past what Qt or the standard library
+        // can hold), and has no byte count to report.
+        fatalAllocationFailure(0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/bindings.h"
 #include "controls/control.h"
 #include "controls/form_definition.h"
+#include "runtime/memory_reserve.h"
 #include "runtime/platform.h"
 
 #include <QImage>
@@ -61,11 +62,18 @@ public:
     Platform& platform() const { return m_platform; }
 
     // Shows the fatal-error box with dispatch off for good, then ends the
-    // process with -1; the exit routine does not run.
+    // process with -1; the exit routine does not run. The emergency reserve
+    // is given back first, for the box to be built with. A fatal error while
+    // another one's box is being built or shown ends the process at once.
     [[noreturn]] void fatalError(const std::string& message);
+    // The fatal error "分配 N 字节内存失败!" for an allocation of `bytes` that failed.
+    [[noreturn]] void fatalAllocationFailure(std::size_t bytes);
+    // For the program's allocator and event loop: the current runtime's
+    // fatalAllocationFailure; returns only when there is no runtime.
+    static void reportOutOfMemory(std::size_t bytes);
 
-    // Dispatch. A handler that runs out of the runtime's memory ends in the
-    // fatal error.
+    // Dispatch. A handler that runs out of memory (AllocationFailure, or a
+    // std::bad_alloc from Qt or the standard library) ends in the fatal error.
     void runAsHandler(const std::function<void()>& call);
     void raise(Control& control, int event);
     void raiseMouse(Control& control, int event, QPoint position, int keys);
@@ -117,8 +125,11 @@ private:
     void watchTimers(Window& window);
     void forget(Window& window);
     const BoundHandler* binding(const Control& control, int event) const;
+    void beginFatalError();
+    [[noreturn]] void endWithFatalError(const std::string& message);
 
     Platform& m_platform;
+    MemoryReserve m_reserve {emergencyReserveBytes};
     std::span<const std::uint8_t> m_constantPool;
     std::map<WindowId, Template> m_templates;
     std::map<NativeHandle, Control*> m_units;
@@ -133,6 +144,7 @@ private:
     bool m_dispatchEnabled = false;
     bool m_loopRunning = false;
     bool m_shutDown = false;
+    bool m_fatalErrorBegun = false;
 };
 
 } // namespace form

@@ -58,14 +58,14 @@ public:
             m_failure = "openbox did not start";
     }
 
-    Process startProgram() override
+    Process startProgram(std::optional<std::uint64_t> addressSpace) override
     {
         std::vector<std::string> environment = {"DISPLAY=" + m_x->displayName(), "QT_QPA_PLATFORM=xcb",
                                                 "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + m_runtime.path(),
                                                 "WAYLAND_DISPLAY"};
         if (scale() != 1)
             environment.push_back("QT_SCALE_FACTOR=" + std::to_string(scale()));
-        return Process({programPath()}, environment);
+        return Process({programPath()}, environment, {}, -1, addressSpace);
     }
 
     std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override
@@ -237,11 +237,12 @@ public:
 
     QRect area() const override { return {QPoint(0, 0), output}; }
 
-    Process startProgram() override
+    Process startProgram(std::optional<std::uint64_t> addressSpace) override
     {
-        return Process({programPath()}, {"WAYLAND_DISPLAY=" + socketName, "XDG_RUNTIME_DIR=" + m_runtime.path(),
-                                         "QT_QPA_PLATFORM=wayland", "XCURSOR_PATH=" + m_scratch.file("cursors"),
-                                         "LANG=C.UTF-8", "DISPLAY"});
+        return Process({programPath()},
+                       {"WAYLAND_DISPLAY=" + socketName, "XDG_RUNTIME_DIR=" + m_runtime.path(), "QT_QPA_PLATFORM=wayland",
+                        "XCURSOR_PATH=" + m_scratch.file("cursors"), "LANG=C.UTF-8", "DISPLAY"},
+                       {}, -1, addressSpace);
     }
 
     std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override

@@ -66,7 +66,8 @@ public:
     // The part of the X screen where windows show.
     virtual QRect area() const { return {QPoint(0, 0), m_x->screenSize()}; }
 
-    virtual Process startProgram() = 0;
+    // The program, its address space limited to `addressSpace` bytes if given.
+    virtual Process startProgram(std::optional<std::uint64_t> addressSpace = std::nullopt) = 0;
     // The main window, once it shows the first picture and its place has settled.
     virtual std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) = 0;
     // The main window's place now (after waitForMainWindow).

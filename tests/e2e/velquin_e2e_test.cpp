@@ -7,11 +7,11 @@
 #include "assets/constant_pool.h"
 #include "pictures/byte_set.h"
 #include "pictures/jpeg_decoder.h"
+#include "pictures/scale.h"
 #include "tests/e2e/desktop.h"
 
 #include <QColor>
 #include <QDir>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -103,16 +103,9 @@ protected:
         place = *found;
         // What the client area shows, device pixel for device pixel: the canvas
         // draws the cover as it is; the window's background is the hidden
-        // picture stretched (smoothly) to the whole client area.
-        const QSize client = place.client.size() / scale;
+        // picture stretched by averaging to the whole client area.
         coverShown = cover.scaled(cover.size() * scale);
-        hiddenShown = QImage(place.client.size(), QImage::Format_RGB32);
-        hiddenShown.setDevicePixelRatio(scale);
-        QPainter painter(&hiddenShown);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), client), hidden);
-        painter.end();
-        hiddenShown.setDevicePixelRatio(1);
+        hiddenShown = form::stretchPicture(hidden, place.client.size());
     }
 
     e2e::XSession& x() { return desktop->x(); }

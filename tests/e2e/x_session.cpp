@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -122,7 +123,7 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout)
 } // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::string& logFile, int fd3)
+                 const std::string& logFile, int fd3, std::optional<std::uint64_t> addressSpace)
 {
     std::vector<std::string> args = argv;
     std::vector<std::string> childEnvironment;
@@ -163,6 +164,11 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
             fcntl(3, F_SETFD, 0); // dup2 onto itself would keep close-on-exec
         else
             dup2(fd3, 3);
+    }
+    if (addressSpace) {
+        const rlimit limit {rlim_t(*addressSpace), rlim_t(*addressSpace)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(127);
     }
     execve(file.c_str(), argvPointers.data(), envPointers.data());
     _exit(127);

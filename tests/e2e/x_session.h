@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +25,10 @@ public:
     Process() = default;
     // `environment` entries NAME=value set a variable, a bare NAME removes one.
     // With a `logFile` the child's stdout and stderr go there (stdout goes to
-    // /dev/null otherwise); `fd3` is handed to the child as its descriptor 3.
+    // /dev/null otherwise); `fd3` is handed to the child as its descriptor 3;
+    // `addressSpace` limits the child's address space to that many bytes.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& logFile = {}, int fd3 = -1);
+            const std::string& logFile = {}, int fd3 = -1, std::optional<std::uint64_t> addressSpace = std::nullopt);
     ~Process();
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;

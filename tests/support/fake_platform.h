@@ -34,6 +34,7 @@ public:
     }
     void showFatalError(const QString& title, const QString& text) override
     {
+        fatalErrorText = text;
         std::fprintf(stderr, "[%s] %s", title.toUtf8().constData(), text.toUtf8().constData());
         if (whileFatalBoxIsOpen)
             whileFatalBoxIsOpen();
@@ -75,6 +76,7 @@ public:
     std::vector<Box> boxes;
     std::function<void()> whileBoxIsOpen;
     std::function<void()> whileFatalBoxIsOpen;
+    QString fatalErrorText; // the fatal-error box's, once it has been shown
 
 private:
     struct Entry {

@@ -1,6 +1,7 @@
 // Small helpers for tests that look at pictures.
 #pragma once
 
+#include "pictures/bitmap_view.h"
 #include "pictures/colour.h"
 #include "pictures/picture.h"
 
@@ -19,6 +20,14 @@ inline QImage filledPicture(int width, int height, QColor colour)
     QImage picture(width, height, form::pictureFormat);
     picture.fill(colour);
     return picture;
+}
+
+// The same as BMP rows (blue, green, red), as the shape scanner reads them.
+inline QImage filledRows(int width, int height, QColor colour)
+{
+    QImage rows(width, height, form::bgrRowsFormat);
+    rows.fill(colour);
+    return rows;
 }
 
 inline QColor pixelAt(const QImage& picture, int x, int y)

@@ -5,6 +5,7 @@
 #include "controls/draw_panel.h"
 #include "controls/hyper_linker.h"
 #include "pictures/jpeg_decoder.h"
+#include "pictures/scale.h"
 #include "runtime/operations.h"
 #include "controls/pic_btn.h"
 #include "runtime/runtime.h"
@@ -15,11 +16,15 @@
 #include "tests/support/pictures.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QPalette>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -393,24 +398,54 @@ TEST_F(ControlsTest, WindowPaintsTheHiddenPictureStretched)
     form::hide(testWindow, testButton);
     form::hide(testWindow, testLink);
     window->show();
-    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window->grab().toImage().convertToFormat(form::pictureFormat);
     const auto data = form::readByteSet(assets::constantPool().subspan(
         std::size_t(assets::hiddenPicture() - assets::constantPool().data())));
-    const QImage expected = form::decodeJpeg(*data)
-                                ->scaled(window->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(painted.size(), expected.size());
-    int worst = 0;
-    for (int y = 0; y < painted.height(); y += 7) {
-        for (int x = 0; x < painted.width(); x += 7) {
-            const QColor a = painted.pixelColor(x, y);
-            const QColor b = expected.pixelColor(x, y);
-            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                              std::abs(a.blue() - b.blue())});
-        }
+    const QImage hidden = *form::decodeJpeg(*data);
+    ASSERT_NE(window->size(), hidden.size()) << "the window must stretch the picture for this test to tell";
+    EXPECT_EQ(painted, form::stretchPicture(hidden, window->size()));
+}
+
+// Threads of Qt's pool, alive now.
+int pooledThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream name(task.path() / "comm");
+        std::string line;
+        count += std::getline(name, line) && line == "Thread (pooled)";
     }
-    // Smooth scaling may round differently in painting; allow a small difference.
-    EXPECT_LE(worst, 8);
+    return count;
+}
+
+// Painting is a copy on the GUI thread. Qt blends a large image into a clip
+// of many rectangles on its thread pool, and a program out of memory cannot
+// start a thread there: its painting would wait for ever.
+TEST_F(ControlsTest, PaintingStartsNoThread)
+{
+    // The canvas is partly covered by the button and the link, the picture
+    // button is cut into holes on every row, and the window's background
+    // shows around and through them: every paint region is cut up.
+    QImage holed = filledPicture(100, 100, Qt::white);
+    for (int y = 0; y < 100; ++y)
+        holed.setPixelColor((y * 7) % 100, y, Qt::black);
+    assignPicture(holed);
+    form::show(testWindow, testPicBtn);
+    QThreadPool::globalInstance()->waitForDone(); // and every pool thread gone
+    ASSERT_EQ(pooledThreads(), 0);
+    window->show();
+    window->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pooledThreads(), 0);
+    // And what was painted is the picture, the canvas through its holes and
+    // the background beside the canvas.
+    const QImage shown = window->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(160, 150), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(100 + 7, 100 + 1), buttonFace());
+    const auto hidden = form::readByteSet(
+        assets::constantPool().subspan(std::size_t(assets::hiddenPicture() - assets::constantPool().data())));
+    EXPECT_EQ(shown.pixelColor(320, 500),
+              form::stretchPicture(*form::decodeJpeg(*hidden), window->size()).pixelColor(320, 500));
 }
 
 TEST(WindowBackground, GreenWhenThePictureCannotBeDecoded)

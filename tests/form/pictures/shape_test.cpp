@@ -10,6 +10,7 @@
 namespace {
 
 using testing_support::filledPicture;
+using testing_support::filledRows;
 
 // The shape by brute force: every pixel that is not the transparent colour.
 QRegion expectedShape(const QImage& picture, QColor transparent)
@@ -110,11 +111,11 @@ TEST(Shape, CopyingWhileScanningCopiesEveryRowAndFindsTheSameShape)
 {
     // Widths that end in the wide blocks, the narrow blocks and single pixels.
     for (int width : {5, 16, 37, 50, 354}) {
-        QImage picture = testing_support::filledPicture(width, 9, QColor(5, 6, 7));
+        QImage picture = testing_support::filledRows(width, 9, QColor(5, 6, 7));
         for (int y = 2; y < 6; ++y)
             for (int x = y; x < width; x += 4)
                 picture.setPixelColor(x, y, Qt::black);
-        QImage target(picture.size(), form::pictureFormat);
+        QImage target(picture.size(), form::bgrRowsFormat);
         target.fill(Qt::red);
         const form::WritableRows rows {target.bits(), std::ptrdiff_t(target.bytesPerLine()),
                                        std::size_t(target.bytesPerLine())};
@@ -137,8 +138,8 @@ TEST(Shape, RowShapeFollowsAPictureThatChangesInAFewRows)
     std::mt19937 random(20261212);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     for (int width : {37, 354}) {
-        QImage picture = filledPicture(width, 120, QColor(5, 6, 7));
-        QImage copy(picture.size(), form::pictureFormat);
+        QImage picture = filledRows(width, 120, QColor(5, 6, 7));
+        QImage copy(picture.size(), form::bgrRowsFormat);
         copy.fill(Qt::red);
         const form::WritableRows rows {copy.bits(), std::ptrdiff_t(copy.bytesPerLine()),
                                        std::size_t(copy.bytesPerLine())};
@@ -175,8 +176,8 @@ namespace {
 // ignored, and a row shape that holds no copy yet copies everything.
 TEST(Shape, UpdatingListedRowsLooksAtThoseRowsAlone)
 {
-    QImage picture = filledPicture(20, 8, QColor(5, 6, 7));
-    QImage copy(picture.size(), form::pictureFormat);
+    QImage picture = filledRows(20, 8, QColor(5, 6, 7));
+    QImage copy(picture.size(), form::bgrRowsFormat);
     copy.fill(Qt::red);
     const form::WritableRows rows {copy.bits(), std::ptrdiff_t(copy.bytesPerLine()), std::size_t(copy.bytesPerLine())};
     form::RowShape shape;

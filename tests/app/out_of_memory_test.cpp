@@ -1,0 +1,342 @@
+// Memory running out, wherever it runs out, ends in the runtime's fatal
+// error: the box "分配 N 字节内存失败!" with the size of the request that
+// failed, then exit code -1. The program's allocator is linked in, and the
+// tests fail its requests on purpose, one at a time, in child processes.
+#include "app/allocator.h"
+#include "assets/constant_pool.h"
+#include "controls/window.h"
+#include "reveal/handlers.h"
+#include "reveal/state.h"
+#include "runtime/application.h"
+#include "runtime/fatal_error.h"
+#include "runtime/memory_reserve.h"
+#include "runtime/operations.h"
+#include "runtime/qt_platform.h"
+#include "runtime/runtime.h"
+#include "start_window/start_window_form.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/headless.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace form::start;
+using testing_support::FakePlatform;
+using testing_support::PointerDriver;
+
+// What the box must say after the request that failed, and what the tests'
+// reporter heard of it.
+const char* const reportsTheFailedRequest = "错误信息：分配 [0-9]+ 字节内存失败!\r\n\\(the failed request's size\\)$";
+std::size_t reportedBytes = 0;
+
+void reportFailure(std::size_t bytes)
+{
+    reportedBytes = bytes;
+    form::Runtime::reportOutOfMemory(bytes);
+}
+
+// The platform of these tests: fatal errors as the fake platform shows
+// them, message boxes as the program shows them, each closed by the user as
+// soon as its loop runs.
+class BoxPlatform : public FakePlatform {
+public:
+    void showMessageBox(const QString& text, const QString& title, QWindow* front) override
+    {
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        m_qt.showMessageBox(text, title, front);
+    }
+
+private:
+    form::QtPlatform m_qt;
+};
+
+// The whole toy, as the program runs it, headless.
+class OutOfMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const form::WindowForm* forms[] = {&startWindowForm()};
+        runtime.initialise(forms, reveal::bindings(), assets::constantPool());
+        runtime.setExitRoutine(&reveal::onProgramExit);
+        window = runtime.loadWindow(windowId, false);
+        // The hint is left to the test that wants it.
+        form::writeProperty(windowId, hintTimer, form::property::timerPeriod, 0);
+        pointer = std::make_unique<PointerDriver>(*window);
+    }
+
+    void TearDown() override
+    {
+        runtime.shutdown();
+        reveal::isSmearing = 0;
+        reveal::canvasWindowHandle = 0;
+        reveal::coverPictureHandle = 0;
+    }
+
+    // Shows the window and waits until it is painted.
+    void showWindow(QWidget& widget)
+    {
+        widget.show();
+        while (!widget.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+    }
+
+    // A stroke over the picture, the same each time once the first one has
+    // left the picture button showing its holes.
+    void stroke()
+    {
+        pointer->pause();
+        pointer->drag({{100, 300}, {120, 300}, {140, 310}});
+    }
+
+    // Runs `operation` once for whatever it sets up the first time, counts
+    // the requests for memory a second run makes, then in child processes
+    // fails one of them in a third run, for a spread of them: each must end
+    // in the fatal error with the size of the request that failed.
+    void expectEveryRequestToBeFatal(const std::function<void()>& operation)
+    {
+        operation();
+        const std::uint64_t before = allocator::requestsMade();
+        operation();
+        const std::uint64_t requests = allocator::requestsMade() - before;
+        ASSERT_GT(requests, 0u);
+        platform.whileFatalBoxIsOpen = [this] {
+            const QString expected = QString::fromStdString(form::allocationFailureMessage(reportedBytes));
+            std::fprintf(stderr, platform.fatalErrorText.contains(expected) ? "(the failed request's size)"
+                                                                            : "(another size)");
+        };
+        constexpr std::uint64_t samples = 6;
+        for (std::uint64_t i = 0; i < std::min(samples, requests); ++i) {
+            const std::uint64_t n = 1 + i * (requests - 1) / std::max<std::uint64_t>(std::min(samples, requests) - 1, 1);
+            EXPECT_EXIT(
+                {
+                    allocator::reportFailuresOnThisThread(&reportFailure);
+                    allocator::failRequest(n);
+                    operation();
+                },
+                ::testing::ExitedWithCode(255), reportsTheFailedRequest)
+                << "request " << n << " of " << requests;
+        }
+    }
+
+    BoxPlatform platform;
+    form::Runtime runtime {platform};
+    form::Window* window = nullptr;
+    std::unique_ptr<PointerDriver> pointer;
+};
+
+using OutOfMemoryDeathTest = OutOfMemoryTest;
+
+TEST_F(OutOfMemoryDeathTest, DuringAStroke)
+{
+    expectEveryRequestToBeFatal([this] { stroke(); });
+}
+
+// Painting is no handler: the requests of the controls' own painting, and
+// of Qt's, end in the fatal error all the same.
+TEST_F(OutOfMemoryDeathTest, DuringPainting)
+{
+    showWindow(*window);
+    stroke(); // the picture button with holes, the background through them
+    expectEveryRequestToBeFatal([this] { window->repaint(); });
+}
+
+TEST_F(OutOfMemoryDeathTest, WhileTheHintBoxIsBuilt)
+{
+    expectEveryRequestToBeFatal([this] {
+        runtime.runAsHandler([] { form::messageBox(assets::hintText(), assets::hintTitle(), 0); });
+    });
+}
+
+rlim_t addressSpaceInUse()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+void limitAddressSpaceTo(rlim_t bytes)
+{
+    const rlimit limit {bytes, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// The reserve is given back before the box is built: with the address space
+// used up, the box still finds that much room.
+TEST_F(OutOfMemoryDeathTest, TheBoxHasTheReserveToBeBuiltWith)
+{
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            platform.whileFatalBoxIsOpen = [] {
+                void* room = std::malloc(form::emergencyReserveBytes - (512 << 10));
+                std::fprintf(stderr, room ? "room for the box" : "no room for the box");
+            };
+            limitAddressSpaceTo(addressSpaceInUse() + (1 << 20));
+            std::vector<char> big(8 << 20);
+        },
+        ::testing::ExitedWithCode(255), "错误信息：分配 8388608 字节内存失败!\r\nroom for the box$");
+}
+
+// The box of a fatal error that cannot be built without memory running out
+// again is not shown: the process ends with -1 all the same.
+TEST_F(OutOfMemoryDeathTest, RunningOutWhileTheBoxIsBuiltEndsAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            platform.whileFatalBoxIsOpen = [] {
+                allocator::failRequest(1);
+                ::operator delete(::operator new(4));
+                std::fprintf(stderr, "the box was built");
+            };
+            allocator::failRequest(1);
+            ::operator delete(::operator new(4));
+        },
+        ::testing::ExitedWithCode(255), "分配 4 字节内存失败!\r\n$");
+}
+
+void* doNothing(void*)
+{
+    return nullptr;
+}
+
+// A thread whose stack cannot be had is memory run out too, reported with
+// the stack's size; Qt would otherwise wait for ever for the thread's work.
+TEST_F(OutOfMemoryDeathTest, AThreadWithoutAStack)
+{
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            pthread_attr_t attributes;
+            pthread_attr_init(&attributes);
+            pthread_attr_setstacksize(&attributes, std::size_t(1) << 44);
+            pthread_t thread;
+            pthread_create(&thread, &attributes, &doNothing, nullptr);
+        },
+        ::testing::ExitedWithCode(255), "错误信息：分配 17592186044416 字节内存失败!\r\n$");
+}
+
+// Qt's event handling throws for want of memory (a picture QImage could not
+// allocate, a size Qt refuses): the application's notify ends it.
+class ThrowingWidget : public QWidget {
+public:
+    explicit ThrowingWidget(std::function<void()> paint) : m_paint(std::move(paint)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { m_paint(); }
+
+private:
+    std::function<void()> m_paint;
+};
+
+TEST_F(OutOfMemoryDeathTest, ThrownFromAPaintEvent)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> paint;
+        const char* message;
+    } cases[] = {
+        {"AllocationFailure", [] { throw form::AllocationFailure {979872}; }, "分配 979872 字节内存失败!\r\n$"},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, "分配 0 字节内存失败!\r\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                ThrowingWidget widget(c.paint);
+                widget.resize(20, 20);
+                showWindow(widget);
+                widget.repaint();
+            },
+            ::testing::ExitedWithCode(255), c.message)
+            << c.what;
+    }
+}
+
+TEST_F(OutOfMemoryDeathTest, StdBadAllocFromAHandler)
+{
+    EXPECT_EXIT(runtime.runAsHandler([] { throw std::bad_alloc(); }), ::testing::ExitedWithCode(255),
+                "\\[错误\\] 运行时出错!\r\n\r\n错误信息：分配 0 字节内存失败!\r\n$");
+}
+
+// Only the GUI thread can show the box: memory that runs out on any other
+// thread ends the process with -1 at once, and nothing more is done there.
+TEST(OutOfMemoryOffTheGuiThreadDeathTest, EndsAtOnce)
+{
+    FakePlatform platform;
+    form::Runtime runtime(platform);
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            std::fprintf(stderr, "[another thread asks]");
+            std::thread([] {
+                allocator::failRequest(1);
+                void* volatile block = std::malloc(100);
+                std::free(block);
+                std::fprintf(stderr, "the thread carried on");
+            }).join();
+            std::fprintf(stderr, "the program carried on");
+        },
+        ::testing::ExitedWithCode(255), "\\[another thread asks\\]$");
+}
+
+// The allocator carves over-aligned blocks out of plain ones.
+TEST(Allocator, OverAlignedRequestsAreAligned)
+{
+    struct alignas(256) Wide {
+        char byte = 1;
+    };
+    std::vector<std::unique_ptr<Wide>> singles;
+    for (int i = 0; i < 5; ++i) {
+        singles.push_back(std::make_unique<Wide>());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(singles.back().get()) % 256, 0u);
+    }
+    const auto several = std::make_unique<Wide[]>(7);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(several.get()) % 256, 0u);
+    EXPECT_EQ(several[6].byte, 1);
+    auto* orNull = new (std::nothrow) Wide;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(orNull) % 256, 0u);
+    delete orNull;
+}
+
+TEST(MemoryReserve, HoldsItsBytesUntilReleased)
+{
+    form::MemoryReserve reserve(1 << 20);
+    EXPECT_TRUE(reserve.isHeld());
+    reserve.release();
+    EXPECT_FALSE(reserve.isHeld());
+    reserve.release();
+    EXPECT_FALSE(reserve.isHeld());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork; the threadsafe style re-executes the binary instead,
+    // which Qt's threads survive.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    form::Application application(argc, argv);
+    return RUN_ALL_TESTS();
+}
