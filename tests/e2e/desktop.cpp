@@ -493,8 +493,12 @@ public:
             Process({wineServer(), "-k"}, wineEnvironment()).waitForExit(10s);
     }
 
-    Process startProgram() override
+    Process startProgram(std::optional<std::uint64_t> addressSpace) override
     {
+        // Wine's own loader and services need far more address space than
+        // the program: a limit would measure Wine, not Velquin.
+        if (addressSpace)
+            ADD_FAILURE() << "no address-space limit under Wine";
         return Process({wine(), windowsBuild() + "/velquin.exe"}, wineEnvironment(), m_scratch.file("velquin.log"));
     }
 
