@@ -476,13 +476,17 @@ private:
 
 class WineDesktop : public XDesktop {
 public:
-    // Wine's desktop is as large as the screen, which is its usual size.
+    // Wine's desktop covers the screen, of the X desktops' usual size.
     static constexpr QSize screen {1024, 768};
 
     explicit WineDesktop(ProgramLook look) : XDesktop(DesktopKind::Wine, std::move(look), screen)
     {
         if (!m_failure.empty())
             return;
+        if (!std::filesystem::exists(windowsBuild() + "/velquin.exe")) {
+            m_failure = "no velquin.exe in " + windowsBuild() + ": build it first (./dev package-windows)";
+            return;
+        }
         m_failure = preparePrefix();
     }
 
@@ -523,17 +527,22 @@ public:
         return XDesktop::waitForMainWindow(left());
     }
 
+    // A click activates a window, but not on a title bar: there Windows (and
+    // Wine) starts moving the window, and Wine can miss a release that comes
+    // before its move loop has started, and then drags the window along.
     void activateMainWindow() override
     {
-        // A click on the title bar, clear of its boxes and its icon, as a user would.
+        // On the frame's left edge: a fixed frame, so nothing but activation.
         if (const auto place = mainWindow())
-            m_x->click({place->frame.center().x(), captionMiddle(place->frame)});
+            m_x->click({place->frame.left() + 1, place->frame.center().y()});
     }
 
     void activateBox() override
     {
+        // Just inside the box's client area, by its top-left corner, clear of
+        // its text and its button (its frame is a sizing frame).
         if (const auto frame = box())
-            m_x->click({frame->center().x(), captionMiddle(*frame)});
+            m_x->click(frame->topLeft() + QPoint(12, m_clientInFrame.top() + 6));
     }
 
     std::vector<QPoint> titleBarButtons() override
@@ -620,11 +629,6 @@ private:
         return {"DISPLAY=" + m_x->displayName(), "WINEPREFIX=" + m_prefix, "WINEDEBUG=-all", "QT_QPA_PLATFORM",
                 "WAYLAND_DISPLAY", "LANG=C.UTF-8"};
     }
-
-    // The middle of a window's caption: the client area's inset from the top
-    // is the caption and the frame's top edge, the same for every window
-    // with a caption of the usual height.
-    int captionMiddle(QRect frame) const { return frame.top() + m_clientInFrame.top() / 2; }
 
     // A copy of the test run's fresh prefix (made here if the run has none
     // yet), with its server up for the whole test.

@@ -396,7 +396,7 @@ TEST_P(EveryDesktop, PlainEscapeExitsWithZeroModifiedEscapeDoesNot)
     for (const char* keys : {"ctrl+Escape", "shift+Escape", "alt+Escape"}) {
         desktop->activateMainWindow();
         x().key(keys);
-        ASSERT_TRUE(syncWithProgram());
+        ASSERT_TRUE(syncWithProgram()) << keys;
         EXPECT_TRUE(program.running()) << keys;
     }
     desktop->activateMainWindow();
@@ -741,7 +741,11 @@ TEST_P(Framed, HintStaysInFrontAfterAClickOnTheMainWindow)
     const QRect overlap = box->intersected(place.client);
     const auto boxPixelsOverPicture = [&] { return notCover(x().grab(overlap), overlap, overlap); };
     keepPointerOff(overlap);
-    const int inFront = boxPixelsOverPicture();
+    // A box's window may show a moment before its first paint (Wine maps it first).
+    const auto boxShows = [&](const QImage& shown) {
+        return notCover(shown, overlap, overlap) * 2 > overlap.width() * overlap.height();
+    };
+    const int inFront = notCover(x().grabUntil(overlap, boxShows, 5s), overlap, overlap);
     ASSERT_GT(inFront * 2, overlap.width() * overlap.height()) << "the box does not show over the picture";
 
     // A click on the main window, clear of the box (the box is modal: the

@@ -16,9 +16,12 @@ rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
 # No display: booting needs none, and shows nothing.
 unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Nor may Wine's menu builder mirror Windows shortcuts into the Linux desktop's
+# menus and file types under ~/.local: the tests' prefixes stay to themselves.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 "$wine" wineboot --init
 "$wine" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null
+"$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null
 # Qt's offscreen platform (the headless tests) reads fonts from one folder on
 # Windows: the one fontconfig gives the Linux tests their Chinese font from.
 # Wine keeps QT_* variables of the Linux environment from Windows programs,
