@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pictures/byte_set.h"
+#include "pictures/snapshot_journal.h"
 #include "controls/form_definition.h"
 
 #include <QPoint>
@@ -82,7 +83,9 @@ public:
     virtual std::optional<std::int64_t> readProperty(int index);
     // Returns false when the kind has no such property or refuses the value.
     virtual bool writeProperty(int index, std::int64_t value);
-    virtual bool writeBytesProperty(int index, const ByteSet& bytes);
+    // `source`, when given, is the journal of the snapshot written last,
+    // which may know how `bytes` relate to what the control holds.
+    virtual bool writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source);
 
     // Whether the runtime routes pointer input to this control itself rather
     // than leaving it to the toolkit's own widget (the push button).

@@ -65,15 +65,20 @@ bool PicBtn::writeProperty(int index, std::int64_t value)
     return Control::writeProperty(index, value);
 }
 
-bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
+bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source)
 {
     if (index != property::normalPicture)
         return false;
     const std::span<const std::uint8_t> data = bytes.data();
     m_picture.decoded = QImage();
     m_picture.pixels = {};
+    // The journal that made both these bytes and the copy's knows in which
+    // rows they may differ.
+    const std::optional<SnapshotJournal::Stamp> stamp = source ? source->stampOf(bytes) : std::nullopt;
+    const bool rowsKnown = stamp && m_copyStamp && source->rowsThatMayDiffer(*m_copyStamp, *stamp, m_rowsToCheck);
+    m_copyStamp = stamp;
     if (const std::optional<BitmapView> rows = bmpPixels(data))
-        takeBmp(data, *rows, bytes.rowOrigin());
+        takeBmp(data, *rows, rowsKnown ? &m_rowsToCheck : nullptr);
     else
         takeOtherPicture(data);
     // A hidden button, as during a stroke, leaves this to when it is shown.
@@ -84,7 +89,8 @@ bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
     return true;
 }
 
-void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin)
+void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows,
+                     const std::vector<int>* rowsThatMayDiffer)
 {
     // Snapshots arrive again and again at the same size, so the vector's
     // storage is reused rather than allocated per move.
@@ -102,20 +108,15 @@ void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows,
     if (m_transparent != defaultColour) {
         const WritableRows copy {top, rows.stride, rowBytes};
         bool changed = false;
-        if (origin.isKnown() && origin.history == m_copyOrigin.history) {
-            // Both are the same picture's rows at two of its changes: rows
-            // untouched since the earlier one are equal in both.
-            origin.history->rowsChangedSince(std::min(origin.change, m_copyOrigin.change), m_rowsToCheck);
-            changed = m_rowShape.updateRows(rows, copy, m_transparent, m_rowsToCheck);
-        } else {
+        if (rowsThatMayDiffer)
+            changed = m_rowShape.updateRows(rows, copy, m_transparent, *rowsThatMayDiffer);
+        else
             changed = m_rowShape.update(rows, copy, m_transparent);
-        }
-        m_copyOrigin = origin;
         if (changed || m_fullShape)
             rowShapeChanged();
         return;
     }
-    m_copyOrigin = {};
+    m_copyStamp.reset();
     m_rowShape.forget();
     std::memcpy(m_picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
     rebuildShape();
@@ -123,7 +124,7 @@ void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows,
 
 void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
 {
-    m_copyOrigin = {};
+    m_copyStamp.reset();
     m_rowShape.forget();
     if (std::optional<QImage> decoded = decodePicture(file)) {
         resizeOrFail(m_picture.bytes, file.size());

@@ -6,8 +6,8 @@
 #include "pictures/bitmap_view.h"
 #include "pictures/colour.h"
 #include "controls/control.h"
-#include "pictures/row_history.h"
 #include "pictures/shape.h"
+#include "pictures/snapshot_journal.h"
 
 #include <QImage>
 #include <QRegion>
@@ -28,10 +28,10 @@ public:
     std::optional<std::int64_t> readProperty(int index) override;
     bool writeProperty(int index, std::int64_t value) override;
     // The picture: the button keeps its own copy of the bytes and decodes
-    // them; an empty or undecodable ByteSet leaves no picture. When the bytes
-    // know which rows changed since the copy's (a canvas snapshot after the
-    // previous one), only those rows are compared, copied and scanned.
-    bool writeBytesProperty(int index, const ByteSet& bytes) override;
+    // them; an empty or undecodable ByteSet leaves no picture. When the
+    // snapshot journal `source` made both these bytes and the copy's, only
+    // the rows it says may differ are compared, copied and scanned.
+    bool writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source) override;
     bool routesPointer() const override { return true; }
     void setVisible(bool visible) override;
     bool shapeContains(QPoint local) const override;
@@ -70,7 +70,7 @@ private:
     void rowShapeChanged();
     void applyMask();
     void refreshPainted();
-    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin);
+    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const std::vector<int>* rowsThatMayDiffer);
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
@@ -79,7 +79,8 @@ private:
     QImage m_painted;
     bool m_paintedStale = false;
     RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
-    RowOrigin m_copyOrigin; // what those rows are, if the bytes said so
+    // The stamp of the snapshot those rows are a copy of, if a journal made it.
+    std::optional<SnapshotJournal::Stamp> m_copyStamp;
     std::vector<int> m_rowsToCheck;
     Colour m_transparent;
     State m_state = State::Normal;

@@ -55,8 +55,10 @@ void writeProperty(WindowId window, UnitId unit, int index, std::int64_t value)
 
 void writePictureProperty(WindowId window, UnitId unit, int index, const ByteSet& bytes)
 {
-    if (Control* control = findUnit(window, unit))
-        control->writeBytesProperty(index, bytes);
+    if (Control* control = findUnit(window, unit)) {
+        const std::shared_ptr<const SnapshotJournal> journal = Runtime::current()->snapshotJournal();
+        control->writeBytesProperty(index, bytes, journal.get());
+    }
 }
 
 void moveControl(WindowId window, UnitId unit, int left, int top, int width, int height)
@@ -123,8 +125,10 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
     if (control->kind() == Kind::DrawPanel) {
         auto* panel = static_cast<DrawPanel*>(control);
         const QImage& image = panel->image();
-        if (image.size() == wanted)
-            return panel->encodeImage();
+        if (image.size() == wanted) {
+            runtime->setSnapshotJournal(panel->snapshotJournal());
+            return panel->snapshotFile();
+        }
         return encodeBmp(stretchPicture(image, wanted));
     }
     QImage rendered = allocatePicture(w->size());

@@ -13,6 +13,7 @@
 #include "controls/form_definition.h"
 #include "runtime/memory_reserve.h"
 #include "runtime/platform.h"
+#include "pictures/snapshot_journal.h"
 
 #include <QImage>
 
@@ -107,6 +108,11 @@ public:
     // A timer's countdown follows its period: restarted from zero, or stopped at 0.
     void restartCountdown(Control& timer, int period);
 
+    // The journal of the canvas snapshotted last: a picture button given a
+    // snapshot asks it which rows may differ from its own copy.
+    void setSnapshotJournal(std::weak_ptr<const SnapshotJournal> journal) { m_snapshotJournal = std::move(journal); }
+    std::shared_ptr<const SnapshotJournal> snapshotJournal() const { return m_snapshotJournal.lock(); }
+
     // Decoded pictures; a handle stays valid until the runtime ends.
     PictureHandle addPicture(QImage picture);
     const QImage* picture(PictureHandle handle) const;
@@ -145,6 +151,7 @@ private:
     bool m_loopRunning = false;
     bool m_shutDown = false;
     bool m_fatalErrorBegun = false;
+    std::weak_ptr<const SnapshotJournal> m_snapshotJournal;
 };
 
 } // namespace form
