@@ -24,7 +24,10 @@ void checkCopyAndScan(const form::BitmapView& rows, form::Colour transparent)
     const bool bottomUp = rows.stride < 0;
     std::uint8_t* top = bottomUp ? buffer.data() + rowBytes * std::size_t(rows.height - 1) : buffer.data();
     const std::ptrdiff_t stride = bottomUp ? -std::ptrdiff_t(rowBytes) : std::ptrdiff_t(rowBytes);
-    const auto whileCopying = form::opaqueRectsWhileCopying(rows, {top, stride, rowBytes}, transparent);
+    // A fresh row shape copies and scans every row in one pass.
+    form::RowShape fresh;
+    fresh.update(rows, {top, stride, rowBytes}, transparent);
+    const std::vector<QRect> whileCopying = fresh.rects();
     if (whileCopying != form::opaqueRects(rows, transparent))
         __builtin_trap();
     const std::size_t pixelBytes = std::size_t(rows.width) * 3;

@@ -103,14 +103,6 @@ ByteSet ByteSet::allocate(std::size_t length)
     return ByteSet(block, true);
 }
 
-ByteSet ByteSet::copyOf(std::span<const std::uint8_t> bytes)
-{
-    ByteSet copy = allocate(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(copy.mutableData().data(), bytes.data(), bytes.size());
-    return copy;
-}
-
 ByteSet ByteSet::fromConstantPool(std::span<const std::uint8_t> pool, const std::uint8_t* block)
 {
     if (!isInside(pool, block) || !readByteSet(pool.subspan(std::size_t(block - pool.data()))))

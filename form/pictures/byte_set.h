@@ -39,13 +39,11 @@ public:
     // memory throws AllocationFailure, which the runtime reports as its fatal
     // error, so this never returns null.
     static ByteSet allocate(std::size_t length);
-    static ByteSet copyOf(std::span<const std::uint8_t> bytes);
     // A view of the block at `block` in the constant pool `pool`; null unless
     // the block lies in the pool with a well-formed header.
     static ByteSet fromConstantPool(std::span<const std::uint8_t> pool, const std::uint8_t* block);
 
     bool isNull() const { return m_block == nullptr; }
-    bool isPoolView() const { return m_block && !m_owned; }
     std::span<const std::uint8_t> data() const;
     // Writable bytes of a heap block; empty for null and pool blocks. A
     // shared block is copied first, so the other holders keep their bytes.

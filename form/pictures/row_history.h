@@ -20,7 +20,6 @@ public:
 
     // Rows top .. bottom (inclusive, clipped to the picture) changed.
     void changed(int top, int bottom);
-    void changedAll() { changed(0, rows() - 1); }
 
     // Calls visit(y) for every row y changed after change `since`, top-down.
     template <typename Visit>

@@ -347,15 +347,6 @@ std::vector<QRect> RowShape::rects() const
     return rects;
 }
 
-// A fresh row shape copies and scans every row: the one pass over the
-// source that a whole new picture needs.
-std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent)
-{
-    RowShape shape;
-    shape.update(source, target, transparent);
-    return shape.rects();
-}
-
 QRegion regionFromBands(const std::vector<QRect>& rects)
 {
     QRegion region;

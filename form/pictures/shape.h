@@ -34,11 +34,6 @@ struct WritableRows {
     std::size_t rowBytes;
 };
 
-// The same shape, for a picture that is being copied: each block of pixels
-// is stored to its new place as it is scanned, so copying and scanning read
-// the source once.
-std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent);
-
 QRegion regionFromBands(const std::vector<QRect>& rects);
 
 // A run of opaque pixels [begin, end) in one row.

@@ -75,10 +75,10 @@ void moveControl(WindowId window, UnitId unit, int left, int top, int width, int
         w->setGeometry(wanted);
 }
 
-NativeHandle nativeWindowHandle(WindowId window, UnitId unit)
+ControlHandle nativeWindowHandle(WindowId window, UnitId unit)
 {
     Control* control = findUnit(window, unit);
-    return control && control->widget() ? control->nativeHandle() : 0;
+    return control && control->widget() ? control->controlHandle() : 0;
 }
 
 PictureHandle loadPicture(const ByteSet& bytes)
@@ -104,7 +104,7 @@ void drawEllipse(WindowId window, UnitId canvas, int left, int top, int right, i
         panel->drawEllipse(left, top, right, bottom);
 }
 
-ByteSet snapshot(NativeHandle handle, int width, int height)
+ByteSet snapshot(ControlHandle handle, int width, int height)
 {
     Runtime* runtime = Runtime::current();
     Control* control = runtime ? runtime->unitByHandle(handle) : nullptr;
@@ -137,7 +137,7 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
     return encodeBmp(rendered.size() == wanted ? rendered : stretchPicture(rendered, wanted));
 }
 
-int messageBox(const char* gbkText, const char* gbkTitle, int)
+int messageBox(const char* gbkText, const char* gbkTitle)
 {
     Runtime* runtime = Runtime::current();
     if (!runtime)

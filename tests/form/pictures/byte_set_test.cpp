@@ -1,6 +1,7 @@
 #include "assets/constant_pool.h"
 #include "pictures/byte_set.h"
 #include "pictures/row_history.h"
+#include "tests/support/byte_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(ByteSet, OwnedBlocksAreCountedUntilFreed)
     const std::size_t before = form::liveByteSetCount();
     {
         form::ByteSet a = form::ByteSet::allocate(16);
-        form::ByteSet b = form::ByteSet::copyOf(a.data());
+        form::ByteSet b = testing_support::byteSetOf(a.data());
         EXPECT_EQ(form::liveByteSetCount(), before + 2);
         form::freeByteSet(a);
         EXPECT_TRUE(a.isNull());
@@ -30,7 +31,7 @@ TEST(ByteSet, OwnedBlocksAreCountedUntilFreed)
 TEST(ByteSet, HeaderHoldsDimensionCountAndLength)
 {
     const std::uint8_t bytes[] = {1, 2, 3};
-    const form::ByteSet set = form::ByteSet::copyOf(bytes);
+    const form::ByteSet set = testing_support::byteSetOf(bytes);
     const std::uint8_t* block = set.block();
     EXPECT_EQ(block[0], 1);
     EXPECT_EQ(block[4], 3);
@@ -43,7 +44,7 @@ TEST(ByteSet, PoolBlocksAreNeverFreed)
     const std::size_t before = form::liveByteSetCount();
     form::ByteSet cover = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
     ASSERT_FALSE(cover.isNull());
-    EXPECT_TRUE(cover.isPoolView());
+    EXPECT_TRUE(testing_support::isPoolView(cover, assets::constantPool()));
     EXPECT_TRUE(cover.mutableData().empty());
     EXPECT_EQ(cover.data()[0], 0xFF);
     form::freeByteSet(cover);
@@ -55,9 +56,9 @@ TEST(ByteSet, PoolBlocksAreNeverFreed)
     EXPECT_TRUE(form::ByteSet::fromConstantPool(assets::constantPool(), elsewhere).isNull());
     // A view moved into another value stays a view: the new owner frees nothing.
     form::ByteSet moved = form::ByteSet::fromConstantPool(assets::constantPool(), assets::hiddenPicture());
-    form::ByteSet target = form::ByteSet::copyOf(std::vector<std::uint8_t>(3, 7));
+    form::ByteSet target = testing_support::byteSetOf(std::vector<std::uint8_t>(3, 7));
     target = std::move(moved);
-    EXPECT_TRUE(target.isPoolView());
+    EXPECT_TRUE(testing_support::isPoolView(target, assets::constantPool()));
     EXPECT_EQ(form::liveByteSetCount(), before);
     target.reset();
     EXPECT_EQ(form::liveByteSetCount(), before);
@@ -162,7 +163,7 @@ TEST(RowHistory, NumbersEachChangeAndClipsToThePicture)
     history.changed(3, 3);
     history.rowsChangedSince(afterFirst, rows);
     EXPECT_EQ(rows, (std::vector<int> {0, 3, 8, 9})) << "a row changed again counts from its latest change";
-    history.changedAll();
+    history.changed(0, history.rows() - 1);
     history.rowsChangedSince(history.latest() - 1, rows);
     EXPECT_EQ(rows.size(), 10u);
 }

@@ -119,7 +119,9 @@ TEST(Shape, CopyingWhileScanningCopiesEveryRowAndFindsTheSameShape)
         target.fill(Qt::red);
         const form::WritableRows rows {target.bits(), std::ptrdiff_t(target.bytesPerLine()),
                                        std::size_t(target.bytesPerLine())};
-        const auto copied = form::opaqueRectsWhileCopying(form::BitmapView::of(picture), rows, 0);
+        form::RowShape fresh;
+        fresh.update(form::BitmapView::of(picture), rows, 0);
+        const auto copied = fresh.rects();
         EXPECT_EQ(target, picture) << width;
         EXPECT_EQ(copied, form::opaqueRects(picture, 0)) << width;
         EXPECT_TRUE(form::regionFromBands(copied).xored(expectedShape(picture, Qt::black)).isEmpty()) << width;
