@@ -52,10 +52,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The button's own copy of the bytes it was given, and their pixels. A
-    // BMP is read where it lies in `bytes`: its rows already are the bitmap,
-    // so decoding one is a header check rather than another copy. A JPEG is
-    // decoded, and kept as BMP rows in `decoded`.
+    // The button's own copy of what it was given, and its pixels. The rows of
+    // a BMP cut out by a transparent colour are held by the row shape, which
+    // brings them up to date row by row; other BMPs are read where they lie
+    // in `bytes`. A JPEG is decoded, and kept as BMP rows in `decoded`.
     struct Picture {
         std::vector<std::uint8_t> bytes;
         QImage decoded;
@@ -78,7 +78,7 @@ private:
     // so that painting is a plain copy; while hidden it may lag behind.
     QImage m_painted;
     bool m_paintedStale = false;
-    RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
+    RowShape m_rowShape; // with a transparent colour: the copy of the rows, and its shape
     // The stamp of the snapshot those rows are a copy of, if a journal made it.
     std::optional<SnapshotJournal::Stamp> m_copyStamp;
     std::vector<int> m_rowsToCheck;
