@@ -4,6 +4,8 @@
 // is held, only the disc's rectangle is repainted, and painting copies the
 // dirty rectangle from the image. On each release it prints how many discs
 // the stroke stamped, so the measurement can tell whether moves were merged.
+#include "assets/constant_pool.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -71,7 +73,8 @@ protected:
     }
 
 private:
-    static constexpr int radius = 10;
+    // The program's own disc radius, from its constant pool.
+    const int radius = int(assets::discRadius());
     QImage m_image;
     bool m_drawing = false;
     long m_discs = 0;

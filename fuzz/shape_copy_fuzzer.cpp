@@ -19,38 +19,41 @@ namespace {
 void checkCopyAndScan(const form::BitmapView& rows, form::Colour transparent)
 {
     const std::size_t rowBytes = std::size_t(form::bmpStride(rows.width));
-    std::vector<std::uint8_t> buffer(rowBytes * std::size_t(rows.height));
-    // The same row order as the source: bottom-up rows keep a negative stride.
-    const bool bottomUp = rows.stride < 0;
-    std::uint8_t* top = bottomUp ? buffer.data() + rowBytes * std::size_t(rows.height - 1) : buffer.data();
-    const std::ptrdiff_t stride = bottomUp ? -std::ptrdiff_t(rowBytes) : std::ptrdiff_t(rowBytes);
-    const auto whileCopying = form::opaqueRectsWhileCopying(rows, {top, stride, rowBytes}, transparent);
-    if (whileCopying != form::opaqueRects(rows, transparent))
-        __builtin_trap();
     const std::size_t pixelBytes = std::size_t(rows.width) * 3;
-    const auto copyEqualsSource = [&](const form::BitmapView& source) {
+    // The copy keeps the source's row order and row spacing.
+    const auto copyEquals = [&](const form::RowShape& shape, const form::BitmapView& source) {
+        const form::BitmapView copy = shape.copy();
+        if (copy.width != source.width || copy.height != source.height || copy.stride != source.stride)
+            __builtin_trap();
         for (int y = 0; y < source.height; ++y) {
-            if (std::memcmp(top + stride * y, source.row(y), pixelBytes) != 0)
+            if (std::memcmp(copy.row(y), source.row(y), pixelBytes) != 0)
                 __builtin_trap();
         }
     };
-    copyEqualsSource(rows);
-
-    // The same picture again, then one with every third row turned black.
+    // A fresh row shape copies and scans every row in one pass.
     form::RowShape shape;
-    shape.update(rows, {top, stride, rowBytes}, transparent);
-    if (shape.update(rows, {top, stride, rowBytes}, transparent) || shape.rects() != whileCopying)
+    shape.update(rows, transparent);
+    const std::vector<QRect> whileCopying = shape.rects();
+    if (whileCopying != form::opaqueRects(rows, transparent))
+        __builtin_trap();
+    copyEquals(shape, rows);
+
+    // The same picture again, then one with every third row turned black,
+    // in the same row order as the source.
+    if (shape.update(rows, transparent) || shape.rects() != whileCopying)
         __builtin_trap();
     std::vector<std::uint8_t> changed(rowBytes * std::size_t(rows.height));
+    const bool bottomUp = rows.stride < 0;
+    std::uint8_t* top = bottomUp ? changed.data() + rowBytes * std::size_t(rows.height - 1) : changed.data();
+    const form::BitmapView next {top, rows.stride, rows.width, rows.height};
+    const auto nextRow = [&](int y) { return top + rows.stride * y; };
     for (int y = 0; y < rows.height; ++y) {
-        std::uint8_t* row = changed.data() + rowBytes * std::size_t(y);
-        std::memcpy(row, rows.row(y), pixelBytes);
+        std::memcpy(nextRow(y), rows.row(y), pixelBytes);
         if (y % 3 == 0)
-            std::memset(row, 0, pixelBytes);
+            std::memset(nextRow(y), 0, pixelBytes);
     }
-    const form::BitmapView next {changed.data(), std::ptrdiff_t(rowBytes), rows.width, rows.height};
-    shape.update(next, {top, stride, rowBytes}, transparent);
-    copyEqualsSource(next);
+    shape.update(next, transparent);
+    copyEquals(shape, next);
     if (shape.rects() != form::opaqueRects(next, transparent))
         __builtin_trap();
 
@@ -59,12 +62,12 @@ void checkCopyAndScan(const form::BitmapView& rows, form::Colour transparent)
     std::vector<int> listed {-1, rows.height};
     for (int y = 0; y < rows.height; ++y) {
         if (y % 4 != 0 && y % 3 == 0) {
-            std::memcpy(changed.data() + rowBytes * std::size_t(y), rows.row(y), pixelBytes);
+            std::memcpy(nextRow(y), rows.row(y), pixelBytes);
             listed.push_back(y);
         }
     }
-    shape.updateRows(next, {top, stride, rowBytes}, transparent, listed);
-    copyEqualsSource(next);
+    shape.updateRows(next, transparent, listed);
+    copyEquals(shape, next);
     if (shape.rects() != form::opaqueRects(next, transparent))
         __builtin_trap();
 }

@@ -16,7 +16,7 @@ void onHintTimerTick()
 {
     // Stop first: the box runs its own loop, and the hint is shown only once.
     form::writeProperty(windowId, hintTimer, form::property::timerPeriod, 0);
-    form::messageBox(assets::hintText(), assets::hintTitle(), 0);
+    form::messageBox(assets::hintText(), assets::hintTitle());
 }
 
 void onReplayClicked()

@@ -1,5 +1,5 @@
 // The program-wide state the handlers share. Everything starts at zero or
-// null; the program has no other globals.
+// null; the handlers keep no other state from one event to the next.
 #pragma once
 
 #include "pictures/byte_set.h"
@@ -14,7 +14,7 @@ namespace reveal {
 // release handlers.
 extern std::int32_t isSmearing;
 // The canvas's own window, from which every snapshot is taken.
-extern form::NativeHandle canvasWindowHandle;
+extern form::ControlHandle canvasWindowHandle;
 // The program's copy of the latest snapshot; replaced at every snapshot and
 // freed by the exit routine.
 extern form::ByteSet revealSnapshot;

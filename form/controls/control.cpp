@@ -81,7 +81,7 @@ bool Control::writeProperty(int index, std::int64_t value)
     }
 }
 
-bool Control::writeBytesProperty(int, const ByteSet&)
+bool Control::writeBytesProperty(int, const ByteSet&, const SnapshotJournal*)
 {
     return false;
 }

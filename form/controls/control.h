@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pictures/byte_set.h"
+#include "pictures/snapshot_journal.h"
 #include "controls/form_definition.h"
 
 #include <QPoint>
@@ -15,7 +16,10 @@ class QWidget;
 
 namespace form {
 
-using NativeHandle = std::int32_t;
+// The number the runtime gives each control's own window when it takes the
+// control in (never 0, which stands for none): what the program holds and
+// passes where a native window handle is asked for, as for a snapshot.
+using ControlHandle = std::int32_t;
 
 // Property indexes common to every kind; from 8 up they belong to the kind.
 namespace property {
@@ -73,8 +77,8 @@ public:
     UnitId unitId() const { return m_unit; }
     Kind kind() const { return m_kind; }
     // Given by the runtime when it takes the control in; 0 until then.
-    NativeHandle nativeHandle() const { return m_handle; }
-    void setNativeHandle(NativeHandle handle) { m_handle = handle; }
+    ControlHandle controlHandle() const { return m_handle; }
+    void setControlHandle(ControlHandle handle) { m_handle = handle; }
 
     // The control's own window; null for kinds without one (the timer).
     virtual QWidget* widget() = 0;
@@ -82,7 +86,9 @@ public:
     virtual std::optional<std::int64_t> readProperty(int index);
     // Returns false when the kind has no such property or refuses the value.
     virtual bool writeProperty(int index, std::int64_t value);
-    virtual bool writeBytesProperty(int index, const ByteSet& bytes);
+    // `source`, when given, is the journal of the snapshot written last,
+    // which may know how `bytes` relate to what the control holds.
+    virtual bool writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source);
 
     // Whether the runtime routes pointer input to this control itself rather
     // than leaving it to the toolkit's own widget (the push button).
@@ -108,7 +114,7 @@ private:
     WindowId m_window;
     UnitId m_unit;
     Kind m_kind;
-    NativeHandle m_handle = 0;
+    ControlHandle m_handle = 0;
     std::int64_t m_tag = 0;
     EventReporter m_reportEvent;
 };

@@ -59,7 +59,7 @@ void DrawPanel::startFreshImage()
 void DrawPanel::replaceImage(QImage image)
 {
     m_image = std::move(image);
-    m_rowHistory = std::make_shared<RowHistory>(m_image.height());
+    m_journal = std::make_shared<SnapshotJournal>(m_image.height());
 }
 
 std::optional<std::int64_t> DrawPanel::readProperty(int index)
@@ -122,7 +122,7 @@ void DrawPanel::drawPicture(const QImage& picture, int left, int top)
         return;
     syncImageSize();
     const QRect changed = blit(m_image, picture, {left, top});
-    m_rowHistory->changed(changed.top(), changed.bottom());
+    m_journal->changed(changed.top(), changed.bottom());
     update(changed);
 }
 
@@ -131,7 +131,7 @@ void DrawPanel::drawEllipse(int left, int top, int right, int bottom)
     syncImageSize();
     const QRect changed = paintEllipse(m_image, left, top, right, bottom, {m_pen, m_brush});
     if (!changed.isEmpty())
-        m_rowHistory->changed(changed.top(), changed.bottom());
+        m_journal->changed(changed.top(), changed.bottom());
     update(changed);
 }
 
@@ -152,10 +152,10 @@ const QImage& DrawPanel::image()
     return m_image;
 }
 
-ByteSet DrawPanel::encodeImage()
+ByteSet DrawPanel::snapshotFile()
 {
     syncImageSize();
-    return encodeBmp(m_image, m_rowHistory, m_snapshotShelf);
+    return m_journal->file(m_image);
 }
 
 void DrawPanel::syncImageSize()

@@ -6,7 +6,7 @@
 
 #include "pictures/byte_set.h"
 #include "pictures/colour.h"
-#include "pictures/row_history.h"
+#include "pictures/snapshot_journal.h"
 #include "controls/control.h"
 
 #include <QImage>
@@ -34,12 +34,10 @@ public:
 
     // The persistent image, at the panel's current client size.
     const QImage& image();
-    // The image as a BMP file that knows its rows' origin: the image's row
-    // history, which starts afresh with every new image (a new size, a new
-    // background), at its latest change. The block of the previous file,
-    // once freed, is reused, so a snapshot per pointer move writes only the
-    // rows drawn on since.
-    ByteSet encodeImage();
+    // The image as a BMP file, made by the image's snapshot journal, which
+    // starts afresh with every new image (a new size, a new background).
+    ByteSet snapshotFile();
+    std::shared_ptr<const SnapshotJournal> snapshotJournal() const { return m_journal; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,8 +51,7 @@ private:
     void syncImageSize();
 
     QImage m_image;
-    std::shared_ptr<RowHistory> m_rowHistory;
-    std::shared_ptr<BlockShelf> m_snapshotShelf = std::make_shared<BlockShelf>();
+    std::shared_ptr<SnapshotJournal> m_journal;
     Colour m_background;
     Colour m_pen;
     Colour m_brush;

@@ -65,15 +65,20 @@ bool PicBtn::writeProperty(int index, std::int64_t value)
     return Control::writeProperty(index, value);
 }
 
-bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
+bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source)
 {
     if (index != property::normalPicture)
         return false;
     const std::span<const std::uint8_t> data = bytes.data();
     m_picture.decoded = QImage();
     m_picture.pixels = {};
+    // The journal that made both these bytes and the copy's knows in which
+    // rows they may differ.
+    const std::optional<SnapshotJournal::Stamp> stamp = source ? source->stampOf(bytes) : std::nullopt;
+    const bool rowsKnown = stamp && m_copyStamp && source->rowsThatMayDiffer(*m_copyStamp, *stamp, m_rowsToCheck);
+    m_copyStamp = stamp;
     if (const std::optional<BitmapView> rows = bmpPixels(data))
-        takeBmp(data, *rows, bytes.rowOrigin());
+        takeBmp(data, *rows, rowsKnown ? &m_rowsToCheck : nullptr);
     else
         takeOtherPicture(data);
     // A hidden button, as during a stroke, leaves this to when it is shown.
@@ -84,47 +89,34 @@ bool PicBtn::writeBytesProperty(int index, const ByteSet& bytes)
     return true;
 }
 
-void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin)
+void PicBtn::takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows,
+                     const std::vector<int>* rowsThatMayDiffer)
 {
-    // Snapshots arrive again and again at the same size, so the vector's
-    // storage is reused rather than allocated per move.
-    resizeOrFail(m_picture.bytes, file.size());
-    const std::ptrdiff_t rowsStart = std::min(rows.row(0), rows.row(rows.height - 1)) - file.data();
-    const std::size_t rowBytes = std::size_t(std::abs(rows.stride));
-    const std::size_t rowsEnd = std::size_t(rowsStart) + rowBytes * std::size_t(rows.height);
-    std::memcpy(m_picture.bytes.data(), file.data(), std::size_t(rowsStart));
-    std::memcpy(m_picture.bytes.data() + rowsEnd, file.data() + rowsEnd, file.size() - rowsEnd);
-    std::uint8_t* top = m_picture.bytes.data() + (rows.top - file.data());
-    m_picture.pixels = {top, rows.stride, rows.width, rows.height};
-
-    // With a transparent colour only the rows that differ from the copy are
-    // copied and scanned again, and an unchanged shape keeps its region.
+    // With a transparent colour the row shape holds the copy of the rows:
+    // only the rows that differ from it are copied and scanned again, and an
+    // unchanged shape keeps its region.
     if (m_transparent != defaultColour) {
-        const WritableRows copy {top, rows.stride, rowBytes};
-        bool changed = false;
-        if (origin.isKnown() && origin.history == m_copyOrigin.history) {
-            // Both are the same picture's rows at two of its changes: rows
-            // untouched since the earlier one are equal in both.
-            origin.history->rowsChangedSince(std::min(origin.change, m_copyOrigin.change), m_rowsToCheck);
-            changed = m_rowShape.updateRows(rows, copy, m_transparent, m_rowsToCheck);
-        } else {
-            changed = m_rowShape.update(rows, copy, m_transparent);
-        }
-        m_copyOrigin = origin;
+        m_picture.bytes.clear();
+        const bool changed = rowsThatMayDiffer
+            ? m_rowShape.updateRows(rows, m_transparent, *rowsThatMayDiffer)
+            : m_rowShape.update(rows, m_transparent);
+        m_picture.pixels = m_rowShape.copy();
         if (changed || m_fullShape)
             rowShapeChanged();
         return;
     }
-    m_copyOrigin = {};
-    m_rowShape.forget();
-    std::memcpy(m_picture.bytes.data() + rowsStart, file.data() + rowsStart, rowsEnd - std::size_t(rowsStart));
+    m_copyStamp.reset();
+    m_rowShape.clear();
+    resizeOrFail(m_picture.bytes, file.size());
+    std::copy(file.begin(), file.end(), m_picture.bytes.begin());
+    m_picture.pixels = {m_picture.bytes.data() + (rows.top - file.data()), rows.stride, rows.width, rows.height};
     rebuildShape();
 }
 
 void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
 {
-    m_copyOrigin = {};
-    m_rowShape.forget();
+    m_copyStamp.reset();
+    m_rowShape.clear();
     if (std::optional<QImage> decoded = decodePicture(file)) {
         resizeOrFail(m_picture.bytes, file.size());
         std::copy(file.begin(), file.end(), m_picture.bytes.begin());

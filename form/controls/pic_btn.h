@@ -6,8 +6,8 @@
 #include "pictures/bitmap_view.h"
 #include "pictures/colour.h"
 #include "controls/control.h"
-#include "pictures/row_history.h"
 #include "pictures/shape.h"
+#include "pictures/snapshot_journal.h"
 
 #include <QImage>
 #include <QRegion>
@@ -28,10 +28,10 @@ public:
     std::optional<std::int64_t> readProperty(int index) override;
     bool writeProperty(int index, std::int64_t value) override;
     // The picture: the button keeps its own copy of the bytes and decodes
-    // them; an empty or undecodable ByteSet leaves no picture. When the bytes
-    // know which rows changed since the copy's (a canvas snapshot after the
-    // previous one), only those rows are compared, copied and scanned.
-    bool writeBytesProperty(int index, const ByteSet& bytes) override;
+    // them; an empty or undecodable ByteSet leaves no picture. When the
+    // snapshot journal `source` made both these bytes and the copy's, only
+    // the rows it says may differ are compared, copied and scanned.
+    bool writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source) override;
     bool routesPointer() const override { return true; }
     void setVisible(bool visible) override;
     bool shapeContains(QPoint local) const override;
@@ -52,10 +52,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The button's own copy of the bytes it was given, and their pixels. A
-    // BMP is read where it lies in `bytes`: its rows already are the bitmap,
-    // so decoding one is a header check rather than another copy. A JPEG is
-    // decoded, and kept as BMP rows in `decoded`.
+    // The button's own copy of what it was given, and its pixels. The rows of
+    // a BMP cut out by a transparent colour are held by the row shape, which
+    // brings them up to date row by row; other BMPs are read where they lie
+    // in `bytes`. A JPEG is decoded, and kept as BMP rows in `decoded`.
     struct Picture {
         std::vector<std::uint8_t> bytes;
         QImage decoded;
@@ -70,7 +70,7 @@ private:
     void rowShapeChanged();
     void applyMask();
     void refreshPainted();
-    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const RowOrigin& origin);
+    void takeBmp(std::span<const std::uint8_t> file, const BitmapView& rows, const std::vector<int>* rowsThatMayDiffer);
     void takeOtherPicture(std::span<const std::uint8_t> file);
 
     Picture m_picture;
@@ -78,8 +78,9 @@ private:
     // so that painting is a plain copy; while hidden it may lag behind.
     QImage m_painted;
     bool m_paintedStale = false;
-    RowShape m_rowShape;   // the shape of the rows held in m_picture.bytes
-    RowOrigin m_copyOrigin; // what those rows are, if the bytes said so
+    RowShape m_rowShape; // with a transparent colour: the copy of the rows, and its shape
+    // The stamp of the snapshot those rows are a copy of, if a journal made it.
+    std::optional<SnapshotJournal::Stamp> m_copyStamp;
     std::vector<int> m_rowsToCheck;
     Colour m_transparent;
     State m_state = State::Normal;

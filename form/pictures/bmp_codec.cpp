@@ -61,7 +61,7 @@ const std::uint32_t* pictureRow(const QImage& picture, int y)
 
 // Row y of the picture into its place in the file `out`, bottom-up, with
 // its padding cleared.
-void writeBmpRow(std::uint8_t* out, const QImage& picture, int y)
+void writeRow(std::uint8_t* out, const QImage& picture, int y)
 {
     const auto stride = std::size_t(bmpStride(picture.width()));
     const std::size_t rowBytes = std::size_t(picture.width()) * 3;
@@ -75,42 +75,28 @@ void writeWholeBmp(std::uint8_t* out, const QImage& picture)
     writeBmpHeader(out, picture.width(), picture.height());
     // In the order the rows lie in the file.
     for (int y = picture.height() - 1; y >= 0; --y)
-        writeBmpRow(out, picture, y);
-}
-
-std::size_t bmpFileSize(const QImage& picture)
-{
-    return bmpHeaderSize + std::size_t(bmpStride(picture.width())) * std::size_t(picture.height());
+        writeRow(out, picture, y);
 }
 
 } // namespace
+
+std::size_t bmpFileSize(QSize size)
+{
+    return bmpHeaderSize + std::size_t(bmpStride(size.width())) * std::size_t(size.height());
+}
+
+void writeBmpRow(std::span<std::uint8_t> file, const QImage& picture, int y)
+{
+    if (y >= 0 && y < picture.height() && file.size() == bmpFileSize(picture.size()))
+        writeRow(file.data(), picture, y);
+}
 
 ByteSet encodeBmp(const QImage& picture)
 {
     if (picture.isNull() || picture.format() != pictureFormat)
         return {};
-    ByteSet file = ByteSet::allocate(bmpFileSize(picture));
+    ByteSet file = ByteSet::allocate(bmpFileSize(picture.size()));
     writeWholeBmp(file.mutableData().data(), picture);
-    return file;
-}
-
-ByteSet encodeBmp(const QImage& picture, const std::shared_ptr<const RowHistory>& history,
-                  const std::shared_ptr<BlockShelf>& shelf)
-{
-    if (!history || history->rows() != picture.height())
-        return encodeBmp(picture);
-    if (picture.isNull() || picture.format() != pictureFormat)
-        return {};
-    ByteSet file = ByteSet::allocate(bmpFileSize(picture), shelf);
-    // A block that already holds this picture's rows, as of an earlier
-    // change, keeps its header and the rows untouched since.
-    const RowOrigin held = file.rowOrigin();
-    std::uint8_t* out = file.mutableData().data();
-    if (held.history == history)
-        history->forEachRowChangedSince(held.change, [&](int y) { writeBmpRow(out, picture, y); });
-    else
-        writeWholeBmp(out, picture);
-    file.setRowOrigin({history, history->latest()});
     return file;
 }
 

@@ -7,12 +7,10 @@
 
 #include "pictures/bitmap_view.h"
 #include "pictures/byte_set.h"
-#include "pictures/row_history.h"
 
 #include <QImage>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -29,12 +27,11 @@ constexpr std::int64_t bmpStride(std::int64_t width)
 // picture format); null for a null picture.
 ByteSet encodeBmp(const QImage& picture);
 
-// The same for a picture whose changes `history` numbers, in a block from
-// `shelf`. The file's row origin is the picture's latest change. When the
-// shelf's block holds an earlier file of the same picture, only the rows
-// changed since that file are written.
-ByteSet encodeBmp(const QImage& picture, const std::shared_ptr<const RowHistory>& history,
-                  const std::shared_ptr<BlockShelf>& shelf);
+// The size of a BMP file of a picture of `size`.
+std::size_t bmpFileSize(QSize size);
+// Rewrites row y (top-down) of `picture` in `file`, a BMP file that encodeBmp
+// made of a picture of the same size.
+void writeBmpRow(std::span<std::uint8_t> file, const QImage& picture, int y);
 
 // The pixel rows of a 24-bit uncompressed BMP (bottom-up or top-down), read
 // in place: nullopt unless the header describes exactly the bytes present.

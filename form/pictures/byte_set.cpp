@@ -2,6 +2,7 @@
 
 #include "pictures/allocation_failure.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,6 +29,21 @@ void writeInt32(std::uint8_t* p, std::int32_t value)
     p[3] = std::uint8_t(u >> 24);
 }
 
+// Every heap block is preceded by how many ByteSets hold it and how many of
+// those are owners rather than caches, in a prefix that keeps the block as
+// aligned as malloc's own.
+struct Holders {
+    std::size_t all;
+    std::size_t owners;
+};
+constexpr std::size_t holdersSize
+    = (sizeof(Holders) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+Holders& holders(const std::uint8_t* block)
+{
+    return *reinterpret_cast<Holders*>(const_cast<std::uint8_t*>(block) - holdersSize);
+}
+
 } // namespace
 
 ByteSet& ByteSet::operator=(ByteSet&& other) noexcept
@@ -36,9 +52,36 @@ ByteSet& ByteSet::operator=(ByteSet&& other) noexcept
         reset();
         m_block = other.m_block;
         m_owned = other.m_owned;
-        m_rowOrigin = std::move(other.m_rowOrigin);
-        m_shelf = std::move(other.m_shelf);
+        m_counted = other.m_counted;
         other.m_block = nullptr;
+    }
+    return *this;
+}
+
+ByteSet::ByteSet(const ByteSet& other) : m_block(other.m_block), m_owned(other.m_owned)
+{
+    if (m_block && m_owned) {
+        ++holders(m_block).all;
+        if (holders(m_block).owners++ == 0)
+            ++liveBlocks;
+    }
+}
+
+ByteSet ByteSet::keptByCache() const
+{
+    ByteSet kept(m_block, m_owned);
+    if (m_block && m_owned) {
+        ++holders(m_block).all;
+        kept.m_counted = false;
+    }
+    return kept;
+}
+
+ByteSet& ByteSet::operator=(const ByteSet& other)
+{
+    if (this != &other) {
+        ByteSet copy(other);
+        *this = std::move(copy);
     }
     return *this;
 }
@@ -49,38 +92,15 @@ ByteSet ByteSet::allocate(std::size_t length)
     if (length > std::size_t(std::numeric_limits<std::int32_t>::max()) - byteSetHeaderSize)
         throw AllocationFailure {length};
     const std::size_t total = byteSetHeaderSize + length;
-    auto* block = static_cast<std::uint8_t*>(std::malloc(total));
-    if (!block)
+    auto* start = static_cast<std::uint8_t*>(std::malloc(holdersSize + total));
+    if (!start)
         throw AllocationFailure {total};
+    std::uint8_t* block = start + holdersSize;
+    holders(block) = {1, 1};
     writeInt32(block, 1);
     writeInt32(block + 4, static_cast<std::int32_t>(length));
     ++liveBlocks;
     return ByteSet(block, true);
-}
-
-ByteSet ByteSet::allocate(std::size_t length, const std::shared_ptr<BlockShelf>& shelf)
-{
-    if (!shelf)
-        return allocate(length);
-    ByteSet bytes;
-    if (shelf->m_block && std::size_t(readInt32(shelf->m_block + 4)) == length) {
-        bytes = ByteSet(std::exchange(shelf->m_block, nullptr), true);
-        bytes.m_rowOrigin = std::move(shelf->m_rowOrigin);
-        shelf->m_rowOrigin = {};
-        ++liveBlocks;
-    } else {
-        bytes = allocate(length);
-    }
-    bytes.m_shelf = shelf;
-    return bytes;
-}
-
-ByteSet ByteSet::copyOf(std::span<const std::uint8_t> bytes)
-{
-    ByteSet copy = allocate(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(copy.mutableData().data(), bytes.data(), bytes.size());
-    return copy;
 }
 
 ByteSet ByteSet::fromConstantPool(std::span<const std::uint8_t> pool, const std::uint8_t* block)
@@ -101,39 +121,31 @@ std::span<std::uint8_t> ByteSet::mutableData()
 {
     if (!m_block || !m_owned)
         return {};
-    m_rowOrigin = {};
-    return {const_cast<std::uint8_t*>(m_block) + byteSetHeaderSize, static_cast<std::size_t>(readInt32(m_block + 4))};
+    const std::span<const std::uint8_t> bytes = data();
+    if (isShared()) {
+        ByteSet own = allocate(bytes.size());
+        std::memcpy(const_cast<std::uint8_t*>(own.m_block) + byteSetHeaderSize, bytes.data(), bytes.size());
+        *this = m_counted ? std::move(own) : own.keptByCache();
+    }
+    return {const_cast<std::uint8_t*>(m_block) + byteSetHeaderSize, bytes.size()};
+}
+
+bool ByteSet::isShared() const
+{
+    return m_block && m_owned && holders(m_block).all > 1;
 }
 
 void ByteSet::reset()
 {
     if (m_block && m_owned) {
-        auto* block = const_cast<std::uint8_t*>(m_block);
-        if (const std::shared_ptr<BlockShelf> shelf = m_shelf.lock()) {
-            // The newest block stays on the shelf: its bytes are the likeliest
-            // to match the next one's.
-            std::free(shelf->m_block);
-            shelf->m_block = block;
-            shelf->m_rowOrigin = std::move(m_rowOrigin);
-        } else {
-            std::free(block);
-        }
-        --liveBlocks;
+        Holders& held = holders(m_block);
+        if (m_counted && --held.owners == 0)
+            --liveBlocks;
+        if (--held.all == 0)
+            std::free(const_cast<std::uint8_t*>(m_block) - holdersSize);
     }
     m_block = nullptr;
-    m_rowOrigin = {};
-    m_shelf.reset();
-}
-
-BlockShelf::~BlockShelf()
-{
-    std::free(m_block);
-}
-
-void ByteSet::setRowOrigin(RowOrigin origin)
-{
-    if (m_block && m_owned)
-        m_rowOrigin = std::move(origin);
+    m_counted = true;
 }
 
 std::size_t liveByteSetCount()

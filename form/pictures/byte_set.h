@@ -7,19 +7,15 @@
 // read-only and lives forever: freeing a view only lets go of it. Which of
 // the two is decided when the value is made.
 //
-// A ByteSet may also know where the rows of the picture file it holds came
-// from (RowOrigin). That knowledge belongs to the value, travels with it, and
-// is dropped as soon as anyone could write the bytes.
-//
-// A heap block may come from a BlockShelf and go back to it when freed, so
-// that the next ByteSet of the same length reuses it, bytes and all.
+// Copies share the block, as Qt's implicitly shared values do: copying is
+// cheap, and mutableData() gives a copy that is shared a block of its own
+// first, so no holder ever sees its bytes change. A cache may hold a block
+// without counting as its owner (keptByCache): a block only a cache holds is
+// no live ByteSet.
 #pragma once
-
-#include "pictures/row_history.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -27,87 +23,58 @@ namespace form {
 
 inline constexpr std::size_t byteSetHeaderSize = 8;
 
-class BlockShelf;
-
 class ByteSet {
 public:
     ByteSet() = default;
     ~ByteSet() { reset(); }
-    ByteSet(ByteSet&& other) noexcept
-        : m_block(other.m_block)
-        , m_owned(other.m_owned)
-        , m_rowOrigin(std::move(other.m_rowOrigin))
-        , m_shelf(std::move(other.m_shelf))
+    ByteSet(ByteSet&& other) noexcept : m_block(other.m_block), m_owned(other.m_owned), m_counted(other.m_counted)
     {
         other.m_block = nullptr;
     }
     ByteSet& operator=(ByteSet&& other) noexcept;
-    ByteSet(const ByteSet&) = delete;
-    ByteSet& operator=(const ByteSet&) = delete;
+    ByteSet(const ByteSet& other);
+    ByteSet& operator=(const ByteSet& other);
 
     // A new heap block of `length` bytes (contents unspecified). Running out of
     // memory throws AllocationFailure, which the runtime reports as its fatal
     // error, so this never returns null.
     static ByteSet allocate(std::size_t length);
-    // The same, reusing the block on `shelf` if it has one of this length,
-    // whose bytes are then what they were when it was freed, row origin
-    // included. The block goes back to the shelf when this ByteSet is freed,
-    // as long as the shelf is still there.
-    static ByteSet allocate(std::size_t length, const std::shared_ptr<BlockShelf>& shelf);
-    static ByteSet copyOf(std::span<const std::uint8_t> bytes);
     // A view of the block at `block` in the constant pool `pool`; null unless
     // the block lies in the pool with a well-formed header.
     static ByteSet fromConstantPool(std::span<const std::uint8_t> pool, const std::uint8_t* block);
 
     bool isNull() const { return m_block == nullptr; }
-    bool isPoolView() const { return m_block && !m_owned; }
     std::span<const std::uint8_t> data() const;
-    // Writable bytes of a heap block; empty for null and pool blocks. The
-    // row origin is dropped, since the rows may no longer be what it says.
+    // Writable bytes of a heap block; empty for null and pool blocks. A
+    // shared block is copied first, so the other holders keep their bytes.
     std::span<std::uint8_t> mutableData();
     // The header address, as other code would be handed it.
     const std::uint8_t* block() const { return m_block; }
 
-    // Frees an owned block (or puts it back on its shelf) and becomes null;
-    // a pool view is only let go.
-    void reset();
+    // A copy held by a cache: it keeps the block, but not alive as a ByteSet.
+    ByteSet keptByCache() const;
+    // Whether another ByteSet holds this heap block too.
+    bool isShared() const;
+    // Whether both hold the same heap block: then their bytes are equal, and
+    // stay so while both hold it.
+    bool isSharedWith(const ByteSet& other) const { return m_owned && m_block && m_block == other.m_block; }
 
-    // Where the rows of the picture held here came from, if anyone said so.
-    const RowOrigin& rowOrigin() const { return m_rowOrigin; }
-    // Said by whoever has just written the rows; ignored for null and pool blocks.
-    void setRowOrigin(RowOrigin origin);
+    // Lets go of the block, freeing it if no other ByteSet holds it, and
+    // becomes null; a pool view is only let go.
+    void reset();
 
 private:
     ByteSet(const std::uint8_t* block, bool owned) : m_block(block), m_owned(owned) {}
     const std::uint8_t* m_block = nullptr;
     bool m_owned = false;
-    RowOrigin m_rowOrigin;
-    std::weak_ptr<BlockShelf> m_shelf;
-};
-
-// Keeps the block of the latest freed ByteSet that was allocated on it, for
-// the next allocation of the same length. A picture encoded again and again
-// (a canvas snapshot at every pointer move) then rewrites only what changed,
-// in memory that stays warm. The shelf frees its block when it goes.
-class BlockShelf {
-public:
-    BlockShelf() = default;
-    ~BlockShelf();
-    BlockShelf(const BlockShelf&) = delete;
-    BlockShelf& operator=(const BlockShelf&) = delete;
-
-    bool isEmpty() const { return m_block == nullptr; }
-
-private:
-    friend class ByteSet;
-    std::uint8_t* m_block = nullptr;
-    RowOrigin m_rowOrigin;
+    bool m_counted = true; // among the block's owners, as a cache's copy is not
 };
 
 // Frees a ByteSet as the runtime's "free" does: null and pool blocks are ignored.
 inline void freeByteSet(ByteSet& bytes) { bytes.reset(); }
 
-// Heap blocks alive right now; a leak shows as a count that does not go back.
+// Heap blocks held by more than a cache right now; a leak shows as a count
+// that does not go back.
 std::size_t liveByteSetCount();
 
 // Whether `block` lies inside `pool`.

@@ -1,13 +1,11 @@
 // RowHistory: which rows of a picture changed, and when. Every change gets
 // the next number and each row keeps the number of its latest change, so a
 // copy of the picture taken after change g can differ from the picture now
-// only in the rows whose number is above g. A copy that is brought up to date
-// again and again (a canvas snapshot, the picture button's own copy of it)
-// then touches those rows alone.
+// only in the rows whose number is above g. Used by SnapshotJournal, which
+// says what the copies are.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace form {
@@ -22,7 +20,6 @@ public:
 
     // Rows top .. bottom (inclusive, clipped to the picture) changed.
     void changed(int top, int bottom);
-    void changedAll() { changed(0, rows() - 1); }
 
     // Calls visit(y) for every row y changed after change `since`, top-down.
     template <typename Visit>
@@ -39,16 +36,6 @@ public:
 private:
     std::vector<std::uint64_t> m_lastChange;
     std::uint64_t m_latest = 0;
-};
-
-// Where the rows of a picture file came from: `history` is the picture's,
-// and the rows are as they were after change `change`. A picture file
-// without an origin says nothing about its rows.
-struct RowOrigin {
-    std::shared_ptr<const RowHistory> history;
-    std::uint64_t change = 0;
-
-    bool isKnown() const { return history != nullptr; }
 };
 
 } // namespace form

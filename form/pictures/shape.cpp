@@ -1,10 +1,13 @@
 #include "pictures/shape.h"
 
+#include "pictures/allocation_failure.h"
 #include "pictures/bmp_codec.h"
 #include "pictures/picture.h"
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -247,42 +250,47 @@ std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent)
     return opaqueRects(BitmapView::of(rows), transparent);
 }
 
-bool RowShape::holdsCopy(const BitmapView& source, const WritableRows& target, Colour transparent) const
+bool RowShape::holdsCopyFor(const BitmapView& source, Colour transparent) const
 {
-    return !m_rows.empty() && m_rows.size() == std::size_t(source.height) && m_target == target.top
-        && m_stride == target.stride && m_rowBytes == target.rowBytes && m_width == source.width
+    return !m_rows.empty() && m_height == source.height && m_width == source.width && m_stride == source.stride
         && m_transparent == transparent;
 }
 
-void RowShape::startAfresh(const BitmapView& source, const WritableRows& target, Colour transparent)
+void RowShape::startAfresh(const BitmapView& source, Colour transparent)
 {
+    m_stride = source.stride;
+    m_rowBytes = std::size_t(source.stride < 0 ? -source.stride : source.stride);
+    m_width = source.width;
+    m_height = source.height;
+    m_transparent = transparent;
+    const std::size_t size = m_rowBytes * std::size_t(source.height);
+    try {
+        m_copy.resize(size);
+    } catch (const std::bad_alloc&) {
+        throw AllocationFailure {size};
+    } catch (const std::length_error&) {
+        throw AllocationFailure {size};
+    }
     const RowScanner scanner(transparent);
     m_rows.assign(std::size_t(source.height), {});
     m_sameAsAbove.assign(std::size_t(source.height), 0);
     for (int y = 0; y < source.height; ++y) {
-        scanner.scan(source.row(y), source.width, m_rows[std::size_t(y)], target.top + target.stride * y,
-                     target.rowBytes);
+        scanner.scan(source.row(y), source.width, m_rows[std::size_t(y)], copyRow(y), m_rowBytes);
         markBands(std::size_t(y));
     }
-    m_target = target.top;
-    m_stride = target.stride;
-    m_rowBytes = target.rowBytes;
-    m_width = source.width;
-    m_transparent = transparent;
 }
 
 template <typename ForEachRow>
-bool RowShape::refresh(const BitmapView& source, const WritableRows& target, Colour transparent,
-                       ForEachRow forEachRow)
+bool RowShape::refresh(const BitmapView& source, Colour transparent, ForEachRow forEachRow)
 {
     const RowScanner scanner(transparent);
     bool changed = false;
     forEachRow([&](int y) {
-        std::uint8_t* copy = target.top + target.stride * y;
-        if (std::memcmp(copy, source.row(y), target.rowBytes) == 0)
+        std::uint8_t* copy = copyRow(y);
+        if (std::memcmp(copy, source.row(y), m_rowBytes) == 0)
             return;
         m_scratch.clear();
-        scanner.scan(source.row(y), source.width, m_scratch, copy, target.rowBytes);
+        scanner.scan(source.row(y), source.width, m_scratch, copy, m_rowBytes);
         std::vector<Run>& held = m_rows[std::size_t(y)];
         if (m_scratch != held) {
             held.swap(m_scratch);
@@ -295,37 +303,52 @@ bool RowShape::refresh(const BitmapView& source, const WritableRows& target, Col
     return changed;
 }
 
-bool RowShape::update(const BitmapView& source, const WritableRows& target, Colour transparent)
+bool RowShape::update(const BitmapView& source, Colour transparent)
 {
     if (source.isNull()) {
-        forget();
+        clear();
         return true;
     }
-    if (!holdsCopy(source, target, transparent)) {
-        startAfresh(source, target, transparent);
+    if (!holdsCopyFor(source, transparent)) {
+        startAfresh(source, transparent);
         return true;
     }
     // Rows are compared in the order they lie in memory, which keeps the
     // processor's prefetching ahead of both streams.
     const int height = source.height;
-    const bool bottomUp = target.stride < 0;
-    return refresh(source, target, transparent, [&](auto visit) {
+    const bool bottomUp = source.stride < 0;
+    return refresh(source, transparent, [&](auto visit) {
         for (int i = 0; i < height; ++i)
             visit(bottomUp ? height - 1 - i : i);
     });
 }
 
-bool RowShape::updateRows(const BitmapView& source, const WritableRows& target, Colour transparent,
-                          std::span<const int> rowsThatMayDiffer)
+bool RowShape::updateRows(const BitmapView& source, Colour transparent, std::span<const int> rowsThatMayDiffer)
 {
-    if (source.isNull() || !holdsCopy(source, target, transparent))
-        return update(source, target, transparent);
-    return refresh(source, target, transparent, [&](auto visit) {
+    if (source.isNull() || !holdsCopyFor(source, transparent))
+        return update(source, transparent);
+    return refresh(source, transparent, [&](auto visit) {
         for (const int y : rowsThatMayDiffer) {
             if (y >= 0 && y < source.height)
                 visit(y);
         }
     });
+}
+
+void RowShape::clear()
+{
+    m_copy = {};
+    m_rows.clear();
+    m_sameAsAbove.clear();
+    m_height = 0;
+}
+
+BitmapView RowShape::copy() const
+{
+    if (m_rows.empty())
+        return {};
+    const std::uint8_t* top = m_copy.data() + (m_stride < 0 ? std::ptrdiff_t(m_rowBytes) * (m_height - 1) : 0);
+    return {top, m_stride, m_width, m_height};
 }
 
 void RowShape::markBands(std::size_t y)
@@ -345,15 +368,6 @@ std::vector<QRect> RowShape::rects() const
         bandTop = y;
     }
     return rects;
-}
-
-// A fresh row shape copies and scans every row: the one pass over the
-// source that a whole new picture needs.
-std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent)
-{
-    RowShape shape;
-    shape.update(source, target, transparent);
-    return shape.rects();
 }
 
 QRegion regionFromBands(const std::vector<QRect>& rects)

@@ -26,19 +26,6 @@ std::vector<QRect> opaqueRects(const BitmapView& picture, Colour transparent);
 // as they are, other pictures converted to them first.
 std::vector<QRect> opaqueRects(const QImage& picture, Colour transparent);
 
-// Where a copy puts each row: the same row order as the
-// source, `rowBytes` bytes a row (padding included).
-struct WritableRows {
-    std::uint8_t* top;
-    std::ptrdiff_t stride;
-    std::size_t rowBytes;
-};
-
-// The same shape, for a picture that is being copied: each block of pixels
-// is stored to its new place as it is scanned, so copying and scanning read
-// the source once.
-std::vector<QRect> opaqueRectsWhileCopying(const BitmapView& source, const WritableRows& target, Colour transparent);
-
 QRegion regionFromBands(const std::vector<QRect>& rects);
 
 // A run of opaque pixels [begin, end) in one row.
@@ -48,48 +35,48 @@ struct OpaqueRun {
     bool operator==(const OpaqueRun&) const = default;
 };
 
-// The shape of a copy that is replaced again and again by a picture of the
+// A copy of a picture that is replaced again and again by a picture of the
 // same size that differs in a few rows, as a canvas snapshot does after each
-// disc. The runs of every row of the copy are kept, so a row of the new
-// picture that equals the copy's is neither copied nor scanned again.
+// disc, and the copy's shape. The copy is the shape's own; the runs of every
+// row are kept, so a row of the new picture that equals the copy's is
+// neither copied nor scanned again.
 class RowShape {
 public:
-    // Brings the rows at `target` to `source`, copying and scanning the rows
-    // that differ, and returns whether any row's runs changed. When `target`
-    // is not the copy this shape was made for (another buffer, size or
-    // colour), every row is copied and scanned.
-    bool update(const BitmapView& source, const WritableRows& target, Colour transparent);
+    // Brings the copy to `source`, copying and scanning the rows that differ,
+    // and returns whether any row's runs changed. A source of another size,
+    // row order or colour is copied and scanned whole.
+    bool update(const BitmapView& source, Colour transparent);
     // The same when the caller knows that only `rowsThatMayDiffer` can differ
     // from the copy: the other rows are not looked at.
-    bool updateRows(const BitmapView& source, const WritableRows& target, Colour transparent,
-                    std::span<const int> rowsThatMayDiffer);
-    // The copy was changed behind the shape's back: the next update starts afresh.
-    void forget()
-    {
-        m_rows.clear();
-        m_sameAsAbove.clear();
-    }
+    bool updateRows(const BitmapView& source, Colour transparent, std::span<const int> rowsThatMayDiffer);
+    // Lets go of the copy and its shape.
+    void clear();
+    // The copy: the rows given last, in their order, as far apart as theirs
+    // (padding included); null before the first update.
+    BitmapView copy() const;
     // The shape in QRegion's banded form, as opaqueRects gives it.
     std::vector<QRect> rects() const;
 
 private:
-    bool holdsCopy(const BitmapView& source, const WritableRows& target, Colour transparent) const;
-    void startAfresh(const BitmapView& source, const WritableRows& target, Colour transparent);
+    bool holdsCopyFor(const BitmapView& source, Colour transparent) const;
+    void startAfresh(const BitmapView& source, Colour transparent);
+    std::uint8_t* copyRow(int y) { return m_copy.data() + std::ptrdiff_t(m_rowBytes) * (m_stride < 0 ? m_height - 1 - y : y); }
     // Compares, copies and scans each row y that forEachRow(visit) visits;
     // whether any row's runs changed.
     template <typename ForEachRow>
-    bool refresh(const BitmapView& source, const WritableRows& target, Colour transparent, ForEachRow forEachRow);
+    bool refresh(const BitmapView& source, Colour transparent, ForEachRow forEachRow);
     // Whether the runs of row y equal those of row y - 1, kept up to date
     // for the rows around each change so that bands need no comparing.
     void markBands(std::size_t y);
 
+    std::vector<std::uint8_t> m_copy; // rows in memory order, as the source's
     std::vector<std::vector<OpaqueRun>> m_rows;
     std::vector<char> m_sameAsAbove;
     std::vector<OpaqueRun> m_scratch;
-    const std::uint8_t* m_target = nullptr;
     std::ptrdiff_t m_stride = 0;
     std::size_t m_rowBytes = 0;
     int m_width = 0;
+    int m_height = 0;
     Colour m_transparent = 0;
 };
 

@@ -11,7 +11,7 @@ std::string fatalErrorText(const std::string& message)
 
 std::string allocationFailureMessage(std::size_t bytes)
 {
-    // The count is printed as the runtime's int32 would print it.
+    // The size is printed in full, in decimal, however large the request was.
     std::string message = "分配 ";
     message.append(std::to_string(static_cast<long long>(bytes))).append(" 字节内存失败!");
     return message;

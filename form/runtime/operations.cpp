@@ -55,8 +55,10 @@ void writeProperty(WindowId window, UnitId unit, int index, std::int64_t value)
 
 void writePictureProperty(WindowId window, UnitId unit, int index, const ByteSet& bytes)
 {
-    if (Control* control = findUnit(window, unit))
-        control->writeBytesProperty(index, bytes);
+    if (Control* control = findUnit(window, unit)) {
+        const std::shared_ptr<const SnapshotJournal> journal = Runtime::current()->snapshotJournal();
+        control->writeBytesProperty(index, bytes, journal.get());
+    }
 }
 
 void moveControl(WindowId window, UnitId unit, int left, int top, int width, int height)
@@ -73,10 +75,10 @@ void moveControl(WindowId window, UnitId unit, int left, int top, int width, int
         w->setGeometry(wanted);
 }
 
-NativeHandle nativeWindowHandle(WindowId window, UnitId unit)
+ControlHandle nativeWindowHandle(WindowId window, UnitId unit)
 {
     Control* control = findUnit(window, unit);
-    return control && control->widget() ? control->nativeHandle() : 0;
+    return control && control->widget() ? control->controlHandle() : 0;
 }
 
 PictureHandle loadPicture(const ByteSet& bytes)
@@ -102,7 +104,7 @@ void drawEllipse(WindowId window, UnitId canvas, int left, int top, int right, i
         panel->drawEllipse(left, top, right, bottom);
 }
 
-ByteSet snapshot(NativeHandle handle, int width, int height)
+ByteSet snapshot(ControlHandle handle, int width, int height)
 {
     Runtime* runtime = Runtime::current();
     Control* control = runtime ? runtime->unitByHandle(handle) : nullptr;
@@ -123,8 +125,10 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
     if (control->kind() == Kind::DrawPanel) {
         auto* panel = static_cast<DrawPanel*>(control);
         const QImage& image = panel->image();
-        if (image.size() == wanted)
-            return panel->encodeImage();
+        if (image.size() == wanted) {
+            runtime->setSnapshotJournal(panel->snapshotJournal());
+            return panel->snapshotFile();
+        }
         return encodeBmp(stretchPicture(image, wanted));
     }
     QImage rendered = allocatePicture(w->size());
@@ -133,7 +137,7 @@ ByteSet snapshot(NativeHandle handle, int width, int height)
     return encodeBmp(rendered.size() == wanted ? rendered : stretchPicture(rendered, wanted));
 }
 
-int messageBox(const char* gbkText, const char* gbkTitle, int)
+int messageBox(const char* gbkText, const char* gbkTitle)
 {
     Runtime* runtime = Runtime::current();
     if (!runtime)

@@ -26,7 +26,7 @@ inline void hide(WindowId window, UnitId unit) { writeProperty(window, unit, pro
 inline constexpr int keep = -1;
 void moveControl(WindowId window, UnitId unit, int left, int top, int width = keep, int height = keep);
 
-NativeHandle nativeWindowHandle(WindowId window, UnitId unit);
+ControlHandle nativeWindowHandle(WindowId window, UnitId unit);
 
 // Decodes a picture (JPEG or BMP); 0 when the bytes are not one.
 PictureHandle loadPicture(const ByteSet& bytes);
@@ -39,11 +39,11 @@ void drawEllipse(WindowId window, UnitId canvas, int left, int top, int right, i
 // width and height 0 mean the natural size, negative means that percentage
 // of it (at least 10), positive that many pixels (scaled). An unknown handle
 // or a size beyond the runtime's picture limits gives an empty ByteSet.
-ByteSet snapshot(NativeHandle handle, int width, int height);
+ByteSet snapshot(ControlHandle handle, int width, int height);
 
 // A message box without owner, modal for the whole program, with one OK
-// button and no icon: the only kind the program asks for (buttonsAndIcon 0),
-// so other values show the same box. Returns 1, for OK, once it is closed.
-int messageBox(const char* gbkText, const char* gbkTitle, int buttonsAndIcon);
+// button and no icon: the only kind the program asks for. Returns 1, for OK,
+// once it is closed.
+int messageBox(const char* gbkText, const char* gbkTitle);
 
 } // namespace form

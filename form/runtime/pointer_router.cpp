@@ -14,7 +14,7 @@ PointerRouter::PointerRouter(Runtime& runtime, Window& window) : m_runtime(runti
 bool PointerRouter::isDoubleClick(const Control* target, const RawPointer& input)
 {
     const Platform& platform = m_runtime.platform();
-    const NativeHandle handle = target ? target->nativeHandle() : 0;
+    const ControlHandle handle = target ? target->controlHandle() : 0;
     const bool second = handle != 0 && m_lastPressTarget == handle
         && input.timestamp - m_lastPressTime <= std::uint64_t(platform.doubleClickInterval())
         && std::abs(input.windowPos.x() - m_lastPressPos.x()) <= platform.doubleClickDistance()
@@ -46,7 +46,7 @@ void PointerRouter::endLostPress(const RawPointer& input)
     if (leftRelease || (input.leftDown && !newLeftPress))
         return;
 
-    const NativeHandle handle = holder->nativeHandle();
+    const ControlHandle handle = holder->controlHandle();
     const QPoint local = holder->widget()->mapFrom(&m_window, input.windowPos);
     if (holder->routesPointer())
         m_runtime.raiseMouse(*holder, event::leftReleased, local, input.keys);
@@ -133,7 +133,7 @@ bool PointerRouter::route(const RawPointer& given)
         return false;
     }
 
-    const NativeHandle handle = target->nativeHandle();
+    const ControlHandle handle = target->controlHandle();
     const QPoint local = target->widget()->mapFrom(&m_window, input.windowPos);
     PointerInput own {PointerInput::Type::Move, local, input.windowPos, input.leftDown, false};
     switch (input.type) {

@@ -69,7 +69,7 @@ private:
     // The pointer as the window's own input last showed it.
     QPoint m_lastSeen;
     bool m_lastLeftDown = false;
-    NativeHandle m_lastPressTarget = 0;
+    ControlHandle m_lastPressTarget = 0;
     std::uint64_t m_lastPressTime = 0;
     QPoint m_lastPressPos;
 };

@@ -214,7 +214,7 @@ void Runtime::watchTimers(Window& window)
 
 void Runtime::restartCountdown(Control& timer, int period)
 {
-    const NativeHandle handle = timer.nativeHandle();
+    const ControlHandle handle = timer.controlHandle();
     m_countdowns.erase(handle);
     if (period <= 0)
         return;
@@ -253,7 +253,7 @@ Control* Runtime::unit(WindowId windowId, UnitId unitId) const
     return nullptr;
 }
 
-Control* Runtime::unitByHandle(NativeHandle handle) const
+Control* Runtime::unitByHandle(ControlHandle handle) const
 {
     const auto found = m_units.find(handle);
     return found == m_units.end() ? nullptr : found->second;
@@ -262,8 +262,8 @@ Control* Runtime::unitByHandle(NativeHandle handle) const
 void Runtime::takeIn(Window& window, const Template& form)
 {
     const auto take = [this](Control& unit, const std::vector<BoundHandler>& bindings) {
-        const NativeHandle handle = m_nextHandle++;
-        unit.setNativeHandle(handle);
+        const ControlHandle handle = m_nextHandle++;
+        unit.setControlHandle(handle);
         m_units.emplace(handle, &unit);
         m_bindings.emplace(handle, bindings);
         unit.setEventReporter([this](Control& from, int event) { raise(from, event); });
@@ -283,7 +283,7 @@ void Runtime::forget(Window& window)
     std::vector<Control*> units = window.controls();
     units.push_back(&window);
     for (Control* unit : units) {
-        const NativeHandle handle = unit->nativeHandle();
+        const ControlHandle handle = unit->controlHandle();
         m_units.erase(handle);
         m_bindings.erase(handle);
         m_countdowns.erase(handle);
@@ -298,7 +298,7 @@ void Runtime::forget(Window& window)
 
 const BoundHandler* Runtime::binding(const Control& control, int event) const
 {
-    const auto found = m_bindings.find(control.nativeHandle());
+    const auto found = m_bindings.find(control.controlHandle());
     if (found == m_bindings.end())
         return nullptr;
     for (const BoundHandler& bound : found->second) {

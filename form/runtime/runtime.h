@@ -13,6 +13,7 @@
 #include "controls/form_definition.h"
 #include "runtime/memory_reserve.h"
 #include "runtime/platform.h"
+#include "pictures/snapshot_journal.h"
 
 #include <QImage>
 
@@ -51,8 +52,8 @@ public:
                     std::span<const std::uint8_t> constantPool);
     void setExitRoutine(ExitRoutine routine) { m_exitRoutine = routine; }
     // Creates the window with dispatch off, raises its created event, then
-    // shows and activates it. Returns the window; null only in tests that
-    // replace the fatal-error hooks.
+    // shows and activates it (unless `show` is false). Returns the window; a
+    // window the runtime has no form for is its fatal error.
     Window* loadWindow(WindowId id, bool show = true);
     // Runs until the last window is gone; returns the quit code (0).
     int runMessageLoop();
@@ -80,7 +81,7 @@ public:
 
     // Units.
     Control* unit(WindowId window, UnitId unit) const;
-    Control* unitByHandle(NativeHandle handle) const;
+    Control* unitByHandle(ControlHandle handle) const;
     Window* window(WindowId id) const;
     // The window a box should stay in front of: the active one of ours, or
     // else the newest. Null when no window is alive.
@@ -107,6 +108,11 @@ public:
     // A timer's countdown follows its period: restarted from zero, or stopped at 0.
     void restartCountdown(Control& timer, int period);
 
+    // The journal of the canvas snapshotted last: a picture button given a
+    // snapshot asks it which rows may differ from its own copy.
+    void setSnapshotJournal(std::weak_ptr<const SnapshotJournal> journal) { m_snapshotJournal = std::move(journal); }
+    std::shared_ptr<const SnapshotJournal> snapshotJournal() const { return m_snapshotJournal.lock(); }
+
     // Decoded pictures; a handle stays valid until the runtime ends.
     PictureHandle addPicture(QImage picture);
     const QImage* picture(PictureHandle handle) const;
@@ -132,19 +138,20 @@ private:
     MemoryReserve m_reserve {emergencyReserveBytes};
     std::span<const std::uint8_t> m_constantPool;
     std::map<WindowId, Template> m_templates;
-    std::map<NativeHandle, Control*> m_units;
-    std::map<NativeHandle, std::vector<BoundHandler>> m_bindings;
+    std::map<ControlHandle, Control*> m_units;
+    std::map<ControlHandle, std::vector<BoundHandler>> m_bindings;
     std::vector<Window*> m_windows;
     std::vector<std::unique_ptr<QImage>> m_pictures;
-    std::map<NativeHandle, std::unique_ptr<Countdown>> m_countdowns;
+    std::map<ControlHandle, std::unique_ptr<Countdown>> m_countdowns;
     Control* m_capture = nullptr;
     CaptureFor m_captureFor = CaptureFor::Hover;
     ExitRoutine m_exitRoutine = nullptr;
-    NativeHandle m_nextHandle = 0x00010010;
+    ControlHandle m_nextHandle = 0x00010010;
     bool m_dispatchEnabled = false;
     bool m_loopRunning = false;
     bool m_shutDown = false;
     bool m_fatalErrorBegun = false;
+    std::weak_ptr<const SnapshotJournal> m_snapshotJournal;
 };
 
 } // namespace form

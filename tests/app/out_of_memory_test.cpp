@@ -163,7 +163,7 @@ TEST_F(OutOfMemoryDeathTest, DuringPainting)
 TEST_F(OutOfMemoryDeathTest, WhileTheHintBoxIsBuilt)
 {
     expectEveryRequestToBeFatal([this] {
-        runtime.runAsHandler([] { form::messageBox(assets::hintText(), assets::hintTitle(), 0); });
+        runtime.runAsHandler([] { form::messageBox(assets::hintText(), assets::hintTitle()); });
     });
 }
 

@@ -606,17 +606,18 @@ INSTANTIATE_TEST_SUITE_P(, DiscAndHole,
                                                             DesktopKind::Scale2})),
                          nameOf);
 
-// A disc stamped at logical point p covers logical columns p.x-10..p.x+9 and
-// rows p.y-10..p.y+9 (device pixels: each of those, scale times over), drawn
-// black while the button is down; after the release exactly those pixels are
-// holes showing the hidden picture.
+// A disc of radius r stamped at logical point p covers logical columns
+// p.x-r..p.x+r-1 and rows p.y-r..p.y+r-1 (device pixels: each of those,
+// scale times over), drawn black while the button is down; after the release
+// exactly those pixels are holes showing the hidden picture.
 TEST_P(DiscAndHole, HoleMatchesTheDiscPixelForPixel)
 {
     start(GetParam());
     dismissHint();
     const QPoint p(180, 400);
     const QRect around = screen(QRect(p - QPoint(16, 16), QSize(32, 32)));
-    const QRect disc = screen(QRect(p - QPoint(10, 10), QSize(20, 20)));
+    const int r = int(assets::discRadius());
+    const QRect disc = screen(QRect(p - QPoint(r, r), QSize(2 * r, 2 * r)));
     const auto isBlack = [](QRgb c) { return (c & 0xFFFFFF) == 0; };
     const QImage before = x().grab(around);
     for (int y = 0; y < before.height(); ++y)

@@ -10,6 +10,7 @@
 #include "controls/pic_btn.h"
 #include "runtime/runtime.h"
 #include "controls/window.h"
+#include "tests/support/byte_sets.h"
 #include "tests/form/runtime/test_form.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/headless.h"
@@ -138,14 +139,14 @@ TEST_F(ControlsTest, DrawPictureCopiesOneToOneClippedWithoutFilling)
     const QImage before = canvasSnapshot();
     form::drawPicture(testWindow, testCanvas, 9999, 0, 0);
     const std::uint8_t junk[] = {'B', 'M', 1, 2};
-    EXPECT_EQ(form::loadPicture(form::ByteSet::copyOf(junk)), 0);
+    EXPECT_EQ(form::loadPicture(testing_support::byteSetOf(junk)), 0);
     form::drawPicture(testWindow, testCanvas, 0, 0, 0);
     EXPECT_EQ(canvasSnapshot(), before);
 }
 
 TEST_F(ControlsTest, SnapshotSizes)
 {
-    const form::NativeHandle handle = form::nativeWindowHandle(testWindow, testCanvas);
+    const form::ControlHandle handle = form::nativeWindowHandle(testWindow, testCanvas);
     struct Case {
         int width, height;
         QSize expected;
@@ -252,7 +253,7 @@ TEST_F(ControlsTest, HiddenPictureButtonTakesItsMaskWhenShownAgain)
 // button was given and the shape is theirs.
 TEST_F(ControlsTest, PictureButtonFollowsCanvasSnapshotsInAnyOrder)
 {
-    const form::NativeHandle handle = form::nativeWindowHandle(testWindow, testCanvas);
+    const form::ControlHandle handle = form::nativeWindowHandle(testWindow, testCanvas);
     const auto assign = [&](const form::ByteSet& file, const char* what) {
         form::writePictureProperty(testWindow, testPicBtn, normalPicture, file);
         const auto given = form::bmpPixels(file.data());

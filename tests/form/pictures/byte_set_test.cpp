@@ -1,6 +1,7 @@
 #include "assets/constant_pool.h"
 #include "pictures/byte_set.h"
 #include "pictures/row_history.h"
+#include "tests/support/byte_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(ByteSet, OwnedBlocksAreCountedUntilFreed)
     const std::size_t before = form::liveByteSetCount();
     {
         form::ByteSet a = form::ByteSet::allocate(16);
-        form::ByteSet b = form::ByteSet::copyOf(a.data());
+        form::ByteSet b = testing_support::byteSetOf(a.data());
         EXPECT_EQ(form::liveByteSetCount(), before + 2);
         form::freeByteSet(a);
         EXPECT_TRUE(a.isNull());
@@ -30,7 +31,7 @@ TEST(ByteSet, OwnedBlocksAreCountedUntilFreed)
 TEST(ByteSet, HeaderHoldsDimensionCountAndLength)
 {
     const std::uint8_t bytes[] = {1, 2, 3};
-    const form::ByteSet set = form::ByteSet::copyOf(bytes);
+    const form::ByteSet set = testing_support::byteSetOf(bytes);
     const std::uint8_t* block = set.block();
     EXPECT_EQ(block[0], 1);
     EXPECT_EQ(block[4], 3);
@@ -43,7 +44,7 @@ TEST(ByteSet, PoolBlocksAreNeverFreed)
     const std::size_t before = form::liveByteSetCount();
     form::ByteSet cover = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
     ASSERT_FALSE(cover.isNull());
-    EXPECT_TRUE(cover.isPoolView());
+    EXPECT_TRUE(testing_support::isPoolView(cover, assets::constantPool()));
     EXPECT_TRUE(cover.mutableData().empty());
     EXPECT_EQ(cover.data()[0], 0xFF);
     form::freeByteSet(cover);
@@ -55,9 +56,9 @@ TEST(ByteSet, PoolBlocksAreNeverFreed)
     EXPECT_TRUE(form::ByteSet::fromConstantPool(assets::constantPool(), elsewhere).isNull());
     // A view moved into another value stays a view: the new owner frees nothing.
     form::ByteSet moved = form::ByteSet::fromConstantPool(assets::constantPool(), assets::hiddenPicture());
-    form::ByteSet target = form::ByteSet::copyOf(std::vector<std::uint8_t>(3, 7));
+    form::ByteSet target = testing_support::byteSetOf(std::vector<std::uint8_t>(3, 7));
     target = std::move(moved);
-    EXPECT_TRUE(target.isPoolView());
+    EXPECT_TRUE(testing_support::isPoolView(target, assets::constantPool()));
     EXPECT_EQ(form::liveByteSetCount(), before);
     target.reset();
     EXPECT_EQ(form::liveByteSetCount(), before);
@@ -96,65 +97,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A block freed back to its shelf is the next allocation of its length, with
-// the bytes it had and what they were said to be; any other length gets a
-// block of its own. Nothing is lost or freed twice (run under ASan/LSan).
-TEST(ByteSet, ShelvedBlockComesBackWithItsBytesAndOrigin)
+// Copies share one block; writing through one of them gives it a block of
+// its own first, so no other holder sees its bytes change. Nothing is lost
+// or freed twice (run under ASan/LSan).
+TEST(ByteSet, CopiesShareTheBlockUntilOneIsWritten)
 {
     const std::size_t before = form::liveByteSetCount();
-    auto shelf = std::make_shared<form::BlockShelf>();
-    const auto history = std::make_shared<form::RowHistory>(4);
-
-    form::ByteSet first = form::ByteSet::allocate(16, shelf);
+    form::ByteSet first = form::ByteSet::allocate(16);
     first.mutableData()[5] = 42;
-    first.setRowOrigin({history, 3});
-    const std::uint8_t* block = first.block();
-    form::freeByteSet(first);
-    EXPECT_FALSE(shelf->isEmpty());
-    EXPECT_EQ(form::liveByteSetCount(), before) << "a shelved block is no live ByteSet";
+    EXPECT_FALSE(first.isShared());
 
-    form::ByteSet again = form::ByteSet::allocate(16, shelf);
-    EXPECT_EQ(again.block(), block);
-    EXPECT_EQ(again.data()[5], 42);
-    EXPECT_EQ(again.rowOrigin().history, history);
-    EXPECT_EQ(again.rowOrigin().change, 3u);
-    EXPECT_TRUE(shelf->isEmpty());
+    form::ByteSet second = first;
+    EXPECT_TRUE(first.isShared());
+    EXPECT_TRUE(second.isSharedWith(first));
+    EXPECT_EQ(second.block(), first.block());
+    EXPECT_EQ(form::liveByteSetCount(), before + 1) << "one block, held twice";
 
-    // Bytes handed out for writing are no longer what the origin said.
-    again.mutableData()[5] = 7;
-    EXPECT_FALSE(again.rowOrigin().isKnown());
-    form::freeByteSet(again);
-    form::ByteSet longer = form::ByteSet::allocate(32, shelf);
-    EXPECT_NE(longer.block(), block);
-    EXPECT_FALSE(longer.rowOrigin().isKnown());
-    EXPECT_FALSE(shelf->isEmpty()) << "the 16-byte block waits for its length";
-    longer.mutableData()[0] = 9;
-    const std::uint8_t* longerBlock = longer.block();
-    form::freeByteSet(longer); // the newest block takes the shelf's place
-    form::ByteSet afterLonger = form::ByteSet::allocate(32, shelf);
-    EXPECT_EQ(afterLonger.block(), longerBlock);
-    EXPECT_EQ(afterLonger.data()[0], 9);
+    second.mutableData()[5] = 7;
+    EXPECT_FALSE(second.isSharedWith(first));
+    EXPECT_FALSE(first.isShared());
+    EXPECT_EQ(first.data()[5], 42);
+    EXPECT_EQ(second.data()[5], 7);
+    EXPECT_EQ(second.data().size(), 16u);
+    EXPECT_EQ(form::liveByteSetCount(), before + 2);
+
+    form::ByteSet third;
+    third = first;
+    form::freeByteSet(first); // the block stays while the copy holds it
+    EXPECT_EQ(third.data()[5], 42);
+    EXPECT_FALSE(third.isShared());
+    EXPECT_EQ(form::liveByteSetCount(), before + 2);
+    third = second; // lets go of the last holder of the first block
     EXPECT_EQ(form::liveByteSetCount(), before + 1);
-
-    // A shelf that has gone lets its blocks be freed as usual.
-    shelf.reset();
-    form::freeByteSet(afterLonger);
+    form::freeByteSet(second);
+    form::freeByteSet(third);
     EXPECT_EQ(form::liveByteSetCount(), before);
-}
 
-TEST(ByteSet, RowOriginGoesWithTheValueAndOnlyWithOwnedBlocks)
-{
-    const auto history = std::make_shared<form::RowHistory>(2);
-    form::ByteSet bytes = form::ByteSet::allocate(4);
-    bytes.setRowOrigin({history, 1});
-    form::ByteSet moved = std::move(bytes);
-    EXPECT_EQ(moved.rowOrigin().history, history);
-    moved.reset();
-    EXPECT_FALSE(moved.rowOrigin().isKnown());
-
+    // A pool view is shared with nothing and never written.
     form::ByteSet view = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
-    view.setRowOrigin({history, 1});
-    EXPECT_FALSE(view.rowOrigin().isKnown()) << "nobody wrote the pool's rows";
+    const form::ByteSet viewCopy = view;
+    EXPECT_FALSE(view.isShared());
+    EXPECT_FALSE(viewCopy.isSharedWith(view));
+    EXPECT_TRUE(view.mutableData().empty());
+    EXPECT_EQ(viewCopy.data().data(), view.data().data());
 }
 
 TEST(RowHistory, NumbersEachChangeAndClipsToThePicture)
@@ -178,7 +163,7 @@ TEST(RowHistory, NumbersEachChangeAndClipsToThePicture)
     history.changed(3, 3);
     history.rowsChangedSince(afterFirst, rows);
     EXPECT_EQ(rows, (std::vector<int> {0, 3, 8, 9})) << "a row changed again counts from its latest change";
-    history.changedAll();
+    history.changed(0, history.rows() - 1);
     history.rowsChangedSince(history.latest() - 1, rows);
     EXPECT_EQ(rows.size(), 10u);
 }

@@ -6,7 +6,6 @@
 #include "pictures/byte_set.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/picture.h"
-#include "pictures/row_history.h"
 #include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -163,48 +162,6 @@ TEST(BmpCodec, DecodesWhatItEncodes)
     const auto decoded = form::decodePicture(file.data());
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, picture);
-}
-
-// A picture encoded again and again on one shelf, as the canvas is at every
-// pointer move: every file equals a fresh encoding of the picture as it is
-// then, whichever earlier file's block it reuses and whatever became of it.
-TEST(BmpCodec, EncodingOnAShelfWritesWhatAFreshEncodingWrites)
-{
-    using testing_support::bytesOf;
-    std::mt19937 random(20261212);
-    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    QImage picture = filledPicture(37, 40, QColor(5, 6, 7));
-    auto history = std::make_shared<form::RowHistory>(picture.height());
-    const auto shelf = std::make_shared<form::BlockShelf>();
-    form::ByteSet previous;
-    for (int step = 0; step < 60; ++step) {
-        const int top = pick(-5, 42);
-        const int bottom = top + pick(0, 6);
-        for (int y = std::max(top, 0); y <= std::min(bottom, picture.height() - 1); ++y)
-            for (int x = pick(0, 36); x < picture.width(); x += 3)
-                picture.setPixelColor(x, y, QColor(step, 255 - step, 3 * step));
-        history->changed(top, bottom);
-
-        form::ByteSet file = form::encodeBmp(picture, history, shelf);
-        ASSERT_EQ(bytesOf(file.data()), bytesOf(form::encodeBmp(picture).data())) << "step " << step;
-        EXPECT_EQ(file.rowOrigin().history, history);
-        EXPECT_EQ(file.rowOrigin().change, history->latest());
-        if (step % 7 == 3)
-            file.mutableData()[100] ^= 0xFF; // written by its owner: no longer what the rows were
-        if (step % 11 == 5)
-            previous.reset(); // freed before the next is made: the same block comes back
-        previous = std::move(file); // the new file is made first, then the old one goes
-    }
-
-    // Another picture of the same size has a history of its own, and a
-    // history that does not fit the picture is no history at all.
-    const QImage other = filledPicture(37, 40, Qt::white);
-    previous.reset();
-    const form::ByteSet otherFile = form::encodeBmp(other, std::make_shared<form::RowHistory>(40), shelf);
-    EXPECT_EQ(bytesOf(otherFile.data()), bytesOf(form::encodeBmp(other).data()));
-    const form::ByteSet unfitting = form::encodeBmp(other, std::make_shared<form::RowHistory>(39), shelf);
-    EXPECT_EQ(bytesOf(unfitting.data()), bytesOf(form::encodeBmp(other).data()));
-    EXPECT_FALSE(unfitting.rowOrigin().isKnown());
 }
 
 TEST(BmpCodec, AcceptsTopDownRows)

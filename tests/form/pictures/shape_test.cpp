@@ -107,6 +107,13 @@ TEST(Shape, IdenticalRowsShareOneBand)
 
 namespace {
 
+// The row shape's copy as a picture of its own (top-down rows only).
+QImage copyOf(const form::RowShape& shape)
+{
+    const form::BitmapView copy = shape.copy();
+    return QImage(copy.top, copy.width, copy.height, copy.stride, form::bgrRowsFormat).copy();
+}
+
 TEST(Shape, CopyingWhileScanningCopiesEveryRowAndFindsTheSameShape)
 {
     // Widths that end in the wide blocks, the narrow blocks and single pixels.
@@ -115,12 +122,10 @@ TEST(Shape, CopyingWhileScanningCopiesEveryRowAndFindsTheSameShape)
         for (int y = 2; y < 6; ++y)
             for (int x = y; x < width; x += 4)
                 picture.setPixelColor(x, y, Qt::black);
-        QImage target(picture.size(), form::bgrRowsFormat);
-        target.fill(Qt::red);
-        const form::WritableRows rows {target.bits(), std::ptrdiff_t(target.bytesPerLine()),
-                                       std::size_t(target.bytesPerLine())};
-        const auto copied = form::opaqueRectsWhileCopying(form::BitmapView::of(picture), rows, 0);
-        EXPECT_EQ(target, picture) << width;
+        form::RowShape fresh;
+        fresh.update(form::BitmapView::of(picture), 0);
+        const auto copied = fresh.rects();
+        EXPECT_EQ(copyOf(fresh), picture) << width;
         EXPECT_EQ(copied, form::opaqueRects(picture, 0)) << width;
         EXPECT_TRUE(form::regionFromBands(copied).xored(expectedShape(picture, Qt::black)).isEmpty()) << width;
     }
@@ -139,12 +144,9 @@ TEST(Shape, RowShapeFollowsAPictureThatChangesInAFewRows)
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     for (int width : {37, 354}) {
         QImage picture = filledRows(width, 120, QColor(5, 6, 7));
-        QImage copy(picture.size(), form::bgrRowsFormat);
-        copy.fill(Qt::red);
-        const form::WritableRows rows {copy.bits(), std::ptrdiff_t(copy.bytesPerLine()),
-                                       std::size_t(copy.bytesPerLine())};
         form::RowShape shape;
-        EXPECT_TRUE(shape.update(form::BitmapView::of(picture), rows, 0)) << "the first update scans everything";
+        EXPECT_TRUE(shape.copy().isNull());
+        EXPECT_TRUE(shape.update(form::BitmapView::of(picture), 0)) << "the first update scans everything";
         for (int step = 0; step < 60; ++step) {
             const bool drawn = step % 5 != 4;
             if (drawn) {
@@ -154,15 +156,15 @@ TEST(Shape, RowShapeFollowsAPictureThatChangesInAFewRows)
                 painter.setBrush(step % 7 == 6 ? QColor(5, 6, 7) : QColor(Qt::black)); // sometimes paint over a hole
                 painter.drawEllipse(QPoint(x, y), pick(1, 12), pick(1, 12));
             }
-            const bool changed = shape.update(form::BitmapView::of(picture), rows, 0);
-            ASSERT_EQ(copy, picture) << width << " step " << step;
+            const bool changed = shape.update(form::BitmapView::of(picture), 0);
+            ASSERT_EQ(copyOf(shape), picture) << width << " step " << step;
             ASSERT_EQ(shape.rects(), form::opaqueRects(picture, 0)) << width << " step " << step;
             if (!drawn) {
                 EXPECT_FALSE(changed) << width << " step " << step;
             }
         }
         // Another colour is another shape: everything is scanned again.
-        EXPECT_TRUE(shape.update(form::BitmapView::of(picture), rows, form::rgb(7, 6, 5)));
+        EXPECT_TRUE(shape.update(form::BitmapView::of(picture), form::rgb(7, 6, 5)));
         EXPECT_EQ(shape.rects(), form::opaqueRects(picture, form::rgb(7, 6, 5)));
     }
 }
@@ -177,24 +179,24 @@ namespace {
 TEST(Shape, UpdatingListedRowsLooksAtThoseRowsAlone)
 {
     QImage picture = filledRows(20, 8, QColor(5, 6, 7));
-    QImage copy(picture.size(), form::bgrRowsFormat);
-    copy.fill(Qt::red);
-    const form::WritableRows rows {copy.bits(), std::ptrdiff_t(copy.bytesPerLine()), std::size_t(copy.bytesPerLine())};
     form::RowShape shape;
     const int onlyRowOne[] = {1};
-    EXPECT_TRUE(shape.updateRows(form::BitmapView::of(picture), rows, 0, onlyRowOne));
-    EXPECT_EQ(copy, picture);
+    EXPECT_TRUE(shape.updateRows(form::BitmapView::of(picture), 0, onlyRowOne));
+    EXPECT_EQ(copyOf(shape), picture);
 
     for (int x = 0; x < 10; ++x) {
         picture.setPixelColor(x, 2, Qt::black);
         picture.setPixelColor(x, 5, Qt::black);
     }
     const int listed[] = {-1, 2, 8, 99};
-    EXPECT_TRUE(shape.updateRows(form::BitmapView::of(picture), rows, 0, listed));
+    EXPECT_TRUE(shape.updateRows(form::BitmapView::of(picture), 0, listed));
+    const QImage copy = copyOf(shape);
     EXPECT_EQ(copy.pixelColor(0, 2), QColor(Qt::black));
     EXPECT_EQ(copy.pixelColor(0, 5), QColor(5, 6, 7)) << "row 5 was vouched for";
     EXPECT_EQ(shape.rects(), form::opaqueRects(copy, 0));
-    EXPECT_FALSE(shape.updateRows(form::BitmapView::of(picture), rows, 0, listed)) << "nothing listed changed";
+    EXPECT_FALSE(shape.updateRows(form::BitmapView::of(picture), 0, listed)) << "nothing listed changed";
+    shape.clear();
+    EXPECT_TRUE(shape.copy().isNull());
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST_F(CaptureTest, HoverCaptureNeverDecidesWhereAPressGoes)
         QPoint pressAt;
         std::vector<std::string> expected;
     };
-    const auto box = [this](PointerDriver&) { form::messageBox("text", "title", 0); };
+    const auto box = [this](PointerDriver&) { form::messageBox("text", "title"); };
     const auto nothing = [](PointerDriver&) {};
     const std::vector<std::string> pictureClicked {"picPressed", "picReleased", "picClick"};
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST_F(CaptureTest, ModalBoxEndsHoverWhenItOpensAndWhenItCloses)
         // moves to the window) goes when it closes.
         pointer.move(onPicture);
     };
-    form::messageBox("text", "title", 0);
+    form::messageBox("text", "title");
     EXPECT_EQ(holderWhileOpen, nullptr);
     EXPECT_EQ(link().textColour(), form::HyperLinker::normalColour);
     EXPECT_EQ(runtime.capture(), nullptr);

@@ -315,9 +315,9 @@ TEST_F(RuntimeTest, PictureButtonThatLostItsReleaseLetsGoOfTheCapture)
 
 TEST_F(RuntimeTest, MessageBoxIsKeptInFrontOfTheProgramsWindow)
 {
-    EXPECT_EQ(form::messageBox("text", "title", 0), 1) << "shown even before any window exists";
+    EXPECT_EQ(form::messageBox("text", "title"), 1) << "shown even before any window exists";
     form::Window* window = load(true);
-    EXPECT_EQ(form::messageBox("\xc4\xe3\xba\xc3", "title", 0), 1);
+    EXPECT_EQ(form::messageBox("\xc4\xe3\xba\xc3", "title"), 1);
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].front, nullptr);
     EXPECT_EQ(platform.boxes[1].text, QStringLiteral("你好"));
