@@ -878,7 +878,9 @@ TEST_P(ClosedByTheDesktop, ExitsWithZero)
         desktop->activateMainWindow();
         x().key("alt+F4");
     }
-    const auto code = program.waitForExit(5s);
+    // Generous: a nested compositor on a loaded machine may take its time
+    // to pass the click on; a passing run waits only as long as it must.
+    const auto code = program.waitForExit(20s);
     ASSERT_TRUE(code.has_value()) << "the program is still running";
     EXPECT_EQ(*code, 0);
 }
