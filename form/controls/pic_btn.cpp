@@ -24,19 +24,6 @@ namespace {
 // "no mask", so an all-transparent picture is cut out with this instead.
 const QRegion nothingOfTheButton(-1, -1, 1, 1);
 
-// Running out of memory for the button's own copy is the runtime's fatal
-// error, reported with the size, like every other allocation it makes.
-void resizeOrFail(std::vector<std::uint8_t>& bytes, std::size_t size)
-{
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        throw AllocationFailure {size};
-    } catch (const std::length_error&) {
-        throw AllocationFailure {size};
-    }
-}
-
 } // namespace
 
 PicBtn::PicBtn(WindowId window, const ControlForm& form, QWidget* parent)

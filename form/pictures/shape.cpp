@@ -264,13 +264,7 @@ void RowShape::startAfresh(const BitmapView& source, Colour transparent)
     m_height = source.height;
     m_transparent = transparent;
     const std::size_t size = m_rowBytes * std::size_t(source.height);
-    try {
-        m_copy.resize(size);
-    } catch (const std::bad_alloc&) {
-        throw AllocationFailure {size};
-    } catch (const std::length_error&) {
-        throw AllocationFailure {size};
-    }
+    resizeOrFail(m_copy, size);
     const RowScanner scanner(transparent);
     m_rows.assign(std::size_t(source.height), {});
     m_sameAsAbove.assign(std::size_t(source.height), 0);
