@@ -30,7 +30,8 @@ namespace {
 using namespace form::start;
 
 // The real program without a screen: the start window loaded from its form
-// with the program's handlers bound, the window never shown.
+// with the program's handlers bound, shown on the offscreen
+// platform but never painted: nothing here runs the event loop.
 class Program {
 public:
     Program()
@@ -38,7 +39,7 @@ public:
         const form::WindowForm* forms[] = {&startWindowForm()};
         m_runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         m_runtime.setExitRoutine(&reveal::onProgramExit);
-        m_runtime.loadWindow(windowId, false);
+        m_runtime.loadWindow(windowId);
         // The hint would open a box in the middle of a measurement.
         form::writeProperty(windowId, hintTimer, form::property::timerPeriod, 0);
     }

@@ -8,6 +8,7 @@
 #include "reveal/state.h"
 
 #include "assets/constant_pool.h"
+#include "pictures/colour.h"
 #include "runtime/operations.h"
 #include "start_window/start_window_form.h"
 
@@ -28,8 +29,9 @@ void showPictureButtonLayer()
 // A black disc centred on (x, y), then a fresh snapshot for the picture button.
 void stampDisc(int x, int y)
 {
-    form::writeProperty(windowId, canvas, form::property::penColour, 0);
-    form::writeProperty(windowId, canvas, form::property::brushColour, 0);
+    constexpr form::Colour black = form::rgb(0, 0, 0);
+    form::writeProperty(windowId, canvas, form::property::penColour, black);
+    form::writeProperty(windowId, canvas, form::property::brushColour, black);
     const double radius = assets::discRadius();
     form::drawEllipse(windowId, canvas, int(std::lround(x - radius)), int(std::lround(y - radius)),
                       int(std::lround(x + radius)), int(std::lround(y + radius)));

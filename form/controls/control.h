@@ -21,7 +21,9 @@ namespace form {
 // passes where a native window handle is asked for, as for a snapshot.
 using ControlHandle = std::int32_t;
 
-// Property indexes common to every kind; from 8 up they belong to the kind.
+// Property indexes, as the form runtime's property table numbers them and
+// handlers address them: 0 to 7 are common to every kind, from 8 up they
+// belong to the kind.
 namespace property {
 inline constexpr int left = 0;
 inline constexpr int top = 1;

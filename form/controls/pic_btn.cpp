@@ -176,6 +176,9 @@ bool PicBtn::shapeContains(QPoint local) const
 
 PointerReply PicBtn::handlePointer(const PointerInput& input)
 {
+    // Only the normal picture is ever set, and every visual state shows it:
+    // the state would change neither what is painted nor the shape, so the
+    // button follows the pointer through its capture alone.
     switch (input.type) {
     case PointerInput::Type::Press:
     case PointerInput::Type::DoublePress:
@@ -183,26 +186,18 @@ PointerReply PicBtn::handlePointer(const PointerInput& input)
         // button, and the rest of the stroke must still come here.
         if (!isEnabled())
             break;
-        m_state = State::Pressed;
         return {PointerReply::Capture::Take};
     case PointerInput::Type::Move:
-        if (input.underPointer) {
-            m_state = input.leftDown ? State::Pressed : State::Hover;
+        if (input.underPointer)
             return {PointerReply::Capture::Take};
-        }
-        m_state = State::Normal;
         if (!input.leftDown)
             return {PointerReply::Capture::Release};
         break;
     case PointerInput::Type::Release:
-        m_state = State::Normal;
         return {PointerReply::Capture::Release, rect().contains(input.local)};
     case PointerInput::Type::LostRelease:
         // The button went up elsewhere: no click, just the end of the press.
-        m_state = State::Normal;
-        return {PointerReply::Capture::Release};
     case PointerInput::Type::HoverLost:
-        m_state = State::Normal;
         return {PointerReply::Capture::Release};
     }
     return {};

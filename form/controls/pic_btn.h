@@ -20,8 +20,6 @@ namespace form {
 
 class PicBtn : public QWidget, public Control {
 public:
-    enum class State { Normal, Hover, Pressed };
-
     PicBtn(WindowId window, const ControlForm& form, QWidget* parent);
 
     QWidget* widget() override { return this; }
@@ -37,9 +35,6 @@ public:
     bool shapeContains(QPoint local) const override;
     PointerReply handlePointer(const PointerInput& input) override;
 
-    // The visual state. With a single picture every state shows it, so the
-    // state changes neither what is painted nor the shape.
-    State state() const { return m_state; }
     // The pixels shown; null if no picture is set.
     BitmapView currentPicture() const { return m_picture.pixels; }
     // The same as a picture of its own, for painting and for looking at.
@@ -83,7 +78,6 @@ private:
     std::optional<SnapshotJournal::Stamp> m_copyStamp;
     std::vector<int> m_rowsToCheck;
     Colour m_transparent;
-    State m_state = State::Normal;
     bool m_fullShape = true;
     mutable QRegion m_shape;
     mutable bool m_regionStale = false; // m_shape lags behind m_rowShape

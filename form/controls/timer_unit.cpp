@@ -33,8 +33,6 @@ void TimerUnit::setPeriod(std::int64_t period)
     if (stored == m_period)
         return;
     m_period = stored;
-    if (m_period > 0)
-        ++m_countdownsStarted;
     // The write takes effect before it returns.
     if (m_periodListener)
         m_periodListener(m_period);

@@ -22,8 +22,6 @@ public:
 
     int period() const { return m_period; }
     bool isRunning() const { return m_period > 0; }
-    // How many times a countdown has been started from zero.
-    int countdownsStarted() const { return m_countdownsStarted; }
     // Told the new period whenever the countdown stops or starts afresh.
     void setPeriodListener(std::function<void(int period)> listener) { m_periodListener = std::move(listener); }
 
@@ -34,7 +32,6 @@ private:
 
     std::function<void(int)> m_periodListener;
     int m_period = 0;
-    int m_countdownsStarted = 0;
 };
 
 } // namespace form

@@ -101,7 +101,7 @@ void Runtime::initialise(std::span<const WindowForm* const> forms, const Binding
     }
 }
 
-Window* Runtime::loadWindow(WindowId id, bool show)
+Window* Runtime::loadWindow(WindowId id)
 {
     const auto found = m_templates.find(id);
     if (found == m_templates.end() || !QApplication::instance())
@@ -115,7 +115,7 @@ Window* Runtime::loadWindow(WindowId id, bool show)
     m_dispatchEnabled = !m_shutDown;
 
     raise(*window, event::created);
-    if (show && std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end()) {
+    if (std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end()) {
         window->show();
         window->activateWindow();
         window->focusFirstTabStop();

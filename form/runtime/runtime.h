@@ -52,9 +52,10 @@ public:
                     std::span<const std::uint8_t> constantPool);
     void setExitRoutine(ExitRoutine routine) { m_exitRoutine = routine; }
     // Creates the window with dispatch off, raises its created event, then
-    // shows and activates it (unless `show` is false). Returns the window; a
-    // window the runtime has no form for is its fatal error.
-    Window* loadWindow(WindowId id, bool show = true);
+    // shows and activates it and gives the keyboard focus to its first tab
+    // stop. Returns the window; a window the runtime has no form for is its
+    // fatal error.
+    Window* loadWindow(WindowId id);
     // Runs until the last window is gone; returns the quit code (0).
     int runMessageLoop();
     // Dispatch off for good, remaining windows destroyed, exit routine once.

@@ -5,6 +5,8 @@
 
 namespace form::start {
 
+// The ids the form gives the window and each of its units, by which handlers
+// address a control (window id, unit id); the comments give the form's names.
 inline constexpr WindowId windowId = 0x52010001;
 inline constexpr UnitId windowUnit = 0x06010000;
 inline constexpr UnitId hintTimer = 0x1601008a;   // 时钟1

@@ -77,7 +77,11 @@ protected:
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
-        window = runtime.loadWindow(windowId, false);
+        window = runtime.loadWindow(windowId);
+        // Hidden until a test shows it: a shown window is exposed and painted
+        // whenever the event loop gets round to it, and those requests for
+        // memory would fall into one run of an operation and not the next.
+        window->hide();
         // The hint is left to the test that wants it.
         form::writeProperty(windowId, hintTimer, form::property::timerPeriod, 0);
         pointer = std::make_unique<PointerDriver>(*window);

@@ -80,7 +80,7 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
-        form::Window* window = runtime.loadWindow(windowId, true);
+        form::Window* window = runtime.loadWindow(windowId);
         QPointer<form::Window> alive(window);
         testing_support::PointerDriver input(*window);
         // The box swallows whatever the pointer does while it is open: the

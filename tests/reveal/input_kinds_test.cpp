@@ -92,7 +92,7 @@ public:
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
-        window = runtime.loadWindow(windowId, true);
+        window = runtime.loadWindow(windowId);
     }
     ~Toy()
     {

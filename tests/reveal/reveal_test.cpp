@@ -40,7 +40,7 @@ protected:
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
         runtime.setExitRoutine(&reveal::onProgramExit);
-        window = runtime.loadWindow(windowId, false);
+        window = runtime.loadWindow(windowId);
         pointer = std::make_unique<PointerDriver>(*window);
         cover = canvas().image().copy();
     }
@@ -249,7 +249,6 @@ TEST_F(RevealTest, HiddenPictureButtonThatLostItsReleaseRevealsTheStroke)
     pointer->move({300, 600});
     EXPECT_EQ(canvas().image(), stamped);
     EXPECT_TRUE(runtime.capture() == nullptr || runtime.capture() == &picBtn());
-    EXPECT_EQ(picBtn().state(), form::PicBtn::State::Hover);
 }
 
 TEST_F(RevealTest, DiscJustPastTheLeftEdgePaintsItsVisiblePart)

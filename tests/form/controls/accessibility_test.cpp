@@ -33,7 +33,7 @@ protected:
     {
         const form::WindowForm* forms[] = {&startWindowForm()};
         runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        window = runtime.loadWindow(windowId, false);
+        window = runtime.loadWindow(windowId);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override { runtime.shutdown(); }

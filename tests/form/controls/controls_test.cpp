@@ -42,7 +42,7 @@ protected:
         calls().clear();
         const form::WindowForm* forms[] = {&testForm()};
         runtime.initialise(forms, testBindings(), assets::constantPool());
-        window = runtime.loadWindow(testWindow, false);
+        window = runtime.loadWindow(testWindow);
     }
 
     form::DrawPanel& canvas() { return *dynamic_cast<form::DrawPanel*>(runtime.unit(testWindow, testCanvas)); }
@@ -353,10 +353,8 @@ TEST_F(ControlsTest, PictureButtonHoverTakesAndReleasesTheCapture)
     form::show(testWindow, testPicBtn);
     PointerDriver pointer(*window);
     pointer.move({120, 120});
-    EXPECT_EQ(picBtn().state(), form::PicBtn::State::Hover);
     EXPECT_EQ(runtime.capture(), &picBtn());
     pointer.move({150, 150}); // the hole: the window under the pointer is not the button
-    EXPECT_EQ(picBtn().state(), form::PicBtn::State::Normal);
     EXPECT_EQ(runtime.capture(), nullptr);
 }
 
@@ -457,7 +455,7 @@ TEST(WindowBackground, GreenWhenThePictureCannotBeDecoded)
     static const form::ResourceEntry resources[] = {{"background", undecodablePicture()}};
     const form::Bindings bindings {testBindings().handlers, resources};
     runtime.initialise(forms, bindings, testPool());
-    form::Window* window = runtime.loadWindow(testWindow, false);
+    form::Window* window = runtime.loadWindow(testWindow);
     form::hide(testWindow, testCanvas);
     window->show();
     const QImage painted = window->grab().toImage();

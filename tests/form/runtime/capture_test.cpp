@@ -41,7 +41,7 @@ protected:
         calls().clear();
         const form::WindowForm* forms[] = {&testForm()};
         runtime.initialise(forms, testBindings(), assets::constantPool());
-        window = runtime.loadWindow(testWindow, true);
+        window = runtime.loadWindow(testWindow);
         QImage holed = filledPicture(100, 100, Qt::white);
         for (int y = 40; y < 60; ++y)
             for (int x = 40; x < 60; ++x)
@@ -96,7 +96,6 @@ TEST_F(CaptureTest, HoverCaptureNeverDecidesWhereAPressGoes)
         pointer.release(c.pressAt);
         EXPECT_EQ(handlerNames(), c.expected) << c.name;
         EXPECT_EQ(link().textColour(), form::HyperLinker::normalColour) << c.name;
-        EXPECT_EQ(picBtn().state(), form::PicBtn::State::Normal) << c.name;
         EXPECT_EQ(runtime.capture(), nullptr) << c.name;
         pointer.move({-50, -50});
     }
@@ -118,7 +117,6 @@ TEST_F(CaptureTest, ModalBoxEndsHoverWhenItOpensAndWhenItCloses)
     EXPECT_EQ(holderWhileOpen, nullptr);
     EXPECT_EQ(link().textColour(), form::HyperLinker::normalColour);
     EXPECT_EQ(runtime.capture(), nullptr);
-    EXPECT_EQ(picBtn().state(), form::PicBtn::State::Normal);
 }
 
 TEST_F(CaptureTest, LeavingTheWindowEndsHoverButNotAPress)
@@ -133,7 +131,6 @@ TEST_F(CaptureTest, LeavingTheWindowEndsHoverButNotAPress)
     ASSERT_EQ(runtime.capture(), &picBtn());
     pointer.leave();
     EXPECT_EQ(runtime.capture(), nullptr);
-    EXPECT_EQ(picBtn().state(), form::PicBtn::State::Normal);
 
     // A press that leaves the window keeps its capture to the release.
     calls().clear();
@@ -173,7 +170,6 @@ TEST_F(CaptureTest, PushButtonKeepsItsPress)
         EXPECT_EQ(handlerNames(), c.expected) << c.name;
         EXPECT_FALSE(button().isDown()) << c.name;
         EXPECT_EQ(runtime.capture(), nullptr) << c.name;
-        EXPECT_EQ(picBtn().state(), form::PicBtn::State::Normal) << c.name;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -32,11 +33,11 @@ class RuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override { calls().clear(); }
 
-    form::Window* load(bool show = false)
+    form::Window* load()
     {
         const form::WindowForm* forms[] = {&testForm()};
         runtime.initialise(forms, testBindings(), assets::constantPool());
-        return runtime.loadWindow(testWindow, show);
+        return runtime.loadWindow(testWindow);
     }
 
     form::TimerUnit& timer() { return *dynamic_cast<form::TimerUnit*>(runtime.unit(testWindow, testTimer)); }
@@ -68,8 +69,8 @@ TEST_F(RuntimeTest, InitialVisibilityAndStackingFollowTheForm)
 TEST_F(RuntimeTest, WindowReportsItsOuterSize)
 {
     load();
-    EXPECT_EQ(form::readProperty(testWindow, 0x1, form::property::width), 354);
-    EXPECT_EQ(form::readProperty(testWindow, 0x1, form::property::height), 692);
+    EXPECT_EQ(form::readProperty(testWindow, testWindowUnit, form::property::width), 354);
+    EXPECT_EQ(form::readProperty(testWindow, testWindowUnit, form::property::height), 692);
 }
 
 TEST_F(RuntimeTest, CentringTruncatesTowardsZero)
@@ -111,16 +112,27 @@ TEST_F(RuntimeTest, TimerPeriodWrites)
     EXPECT_EQ(form::readProperty(testWindow, testTimer, timerPeriod), 0);
     EXPECT_FALSE(timer().isRunning());
 
+    // Watched on the fake clock: a countdown that was restarted ticks a whole
+    // period after the write, one left alone when its period is due.
+    const auto ticks = [] {
+        const std::vector<std::string> names = handlerNames();
+        return std::count(names.begin(), names.end(), "tick");
+    };
     form::writeProperty(testWindow, testTimer, timerPeriod, 60000);
     EXPECT_TRUE(timer().isRunning());
-    EXPECT_EQ(timer().countdownsStarted(), 1);
+    platform.advance(59000);
     // The same value again leaves the running countdown alone.
     form::writeProperty(testWindow, testTimer, timerPeriod, 60000);
-    EXPECT_EQ(timer().countdownsStarted(), 1);
+    platform.advance(1000);
+    EXPECT_EQ(ticks(), 1);
     // Any other value starts afresh.
+    platform.advance(400);
     form::writeProperty(testWindow, testTimer, timerPeriod, 500);
-    EXPECT_EQ(timer().countdownsStarted(), 2);
     EXPECT_TRUE(timer().isRunning());
+    platform.advance(499);
+    EXPECT_EQ(ticks(), 1);
+    platform.advance(1);
+    EXPECT_EQ(ticks(), 2);
 
     EXPECT_EQ(platform.runningCountdowns(), 1u);
 
@@ -228,7 +240,7 @@ TEST_F(RuntimeTest, AnyOtherPressBetweenTwoPressesStartsANewPair)
         {"the window itself", [](PointerDriver& p) { p.click({330, 600}); }},
         {"the right button on the canvas", [](PointerDriver& p) { p.pressOther({150, 150}, Qt::RightButton); }},
     };
-    form::Window* window = load(true);
+    form::Window* window = load();
     PointerDriver pointer(*window);
     for (const Case& c : cases) {
         pointer.pause();
@@ -302,7 +314,6 @@ TEST_F(RuntimeTest, PictureButtonThatLostItsReleaseLetsGoOfTheCapture)
     pointer.press({150, 150});
     form::hide(testWindow, testPicBtn); // as the program's press handler does
     ASSERT_EQ(runtime.capture(), picBtn);
-    ASSERT_EQ(picBtn->state(), form::PicBtn::State::Pressed);
     calls().clear();
     pointer.loseRelease();
     pointer.move({160, 150});
@@ -310,13 +321,12 @@ TEST_F(RuntimeTest, PictureButtonThatLostItsReleaseLetsGoOfTheCapture)
     // goes to what lies under the pointer.
     EXPECT_EQ(handlerNames(), (std::vector<std::string> {"picReleased", "canvasMoved"}));
     EXPECT_EQ(runtime.capture(), nullptr);
-    EXPECT_EQ(picBtn->state(), form::PicBtn::State::Normal);
 }
 
 TEST_F(RuntimeTest, MessageBoxIsKeptInFrontOfTheProgramsWindow)
 {
     EXPECT_EQ(form::messageBox("text", "title"), 1) << "shown even before any window exists";
-    form::Window* window = load(true);
+    form::Window* window = load();
     EXPECT_EQ(form::messageBox("\xc4\xe3\xba\xc3", "title"), 1);
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].front, nullptr);
@@ -326,7 +336,7 @@ TEST_F(RuntimeTest, MessageBoxIsKeptInFrontOfTheProgramsWindow)
 
 TEST_F(RuntimeTest, QtMessageBoxStaysInFrontOfTheWindowWithoutAnOwner)
 {
-    form::Window* window = load(true);
+    form::Window* window = load();
     form::QtPlatform qt;
     QWidget* shown = nullptr;
     QWidget* owner = nullptr;
@@ -350,7 +360,7 @@ TEST_F(RuntimeTest, QtMessageBoxStaysInFrontOfTheWindowWithoutAnOwner)
 
 TEST_F(RuntimeTest, PlainEscapeClosesTheWindowModifiedEscapeDoesNot)
 {
-    form::Window* window = load(true);
+    form::Window* window = load();
     QPointer<form::Window> alive(window);
     PointerDriver keys(*window);
     for (auto modifier : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
@@ -367,7 +377,7 @@ TEST_F(RuntimeTest, PlainEscapeClosesTheWindowModifiedEscapeDoesNot)
 
 TEST_F(RuntimeTest, ReplayButtonTakesTheFocusAndSpaceClicksIt)
 {
-    form::Window* window = load(true);
+    form::Window* window = load();
     auto* button = dynamic_cast<QPushButton*>(runtime.unit(testWindow, testButton));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(window->focusWidget(), button);

@@ -61,7 +61,7 @@ constexpr ControlForm controls[] = {
 
 constexpr WindowForm form = {
     .windowId = testWindow,
-    .unitId = 0x1,
+    .unitId = testWindowUnit,
     .name = "window",
     .title = "test window",
     .geometry = {0, 0, 354, 692},

@@ -13,6 +13,7 @@
 namespace testing_support {
 
 inline constexpr form::WindowId testWindow = 0x52010007;
+inline constexpr form::UnitId testWindowUnit = 0x1;
 inline constexpr form::UnitId testTimer = 0x100;
 inline constexpr form::UnitId testLink = 0x101;
 inline constexpr form::UnitId testButton = 0x102;
