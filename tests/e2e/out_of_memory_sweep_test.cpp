@@ -8,7 +8,7 @@
 #include "pictures/byte_set.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/scale.h"
-#include "tests/e2e/desktop.h"
+#include "tests/desktop/desktop.h"
 
 #include <QColor>
 

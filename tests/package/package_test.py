@@ -160,10 +160,9 @@ class Package(unittest.TestCase):
         # The compositor matches the window to its desktop entry, and so to
         # its icon, by the xdg-shell application id; Wayland's own protocol
         # log shows what the program sends.
-        with DesktopSession() as session:
-            wayland = session.start_wayland()
+        with DesktopSession(desktop="Weston") as session:
             program = session.start([str(self.root / "usr/bin/velquin")], stderr=subprocess.PIPE,
-                                    WAYLAND_DEBUG="client", **wayland)
+                                    WAYLAND_DEBUG="client")
             app_id = wait_for_match(program.stderr, r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', 30).group(1)
         self.assertEqual(app_id.decode(), APP_ID)
         self.assertTrue((self.share / "applications" / f"{app_id.decode()}.desktop").is_file())

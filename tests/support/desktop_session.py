@@ -1,68 +1,21 @@
-"""A private desktop for tests that run the real program: an X server of its
-own (Xvfb, on a display number the server picks), optionally a D-Bus session
-bus of its own, and the programs started on them. Everything it started,
-and whatever those started in turn, is stopped and reaped when it closes.
+"""A private desktop for tests in Python that run the real program. The
+desktop itself (its X server on a display number the server picks, a window
+manager or Weston, a session bus, finding windows and pressing keys) is the
+harness the C++ tests use, run as `velquin_desktop` from the build folder;
+this module starts one, hands its environment to the programs the test
+starts, and stops everything when it closes.
 
-Run by Debian's /usr/bin/python3; needs only the standard library, Xvfb and
-xdotool (and dbus-daemon for the bus)."""
+Run by Debian's /usr/bin/python3; needs only the standard library. The tool
+is found through VELQUIN_DESKTOP, which the test's CMake file sets."""
 
 import contextlib
-import ctypes
 import os
 import re
 import select
-import signal
 import subprocess
-import tempfile
 import time
 
-_PR_SET_CHILD_SUBREAPER = 36
-
-
-def _become_subreaper():
-    # Daemons started on our behalf (the accessibility bus and its registry,
-    # activated by the session bus) outlive their parents; as the subreaper
-    # they become our children, so closing the session can reap them too.
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
-
-
-def _children():
-    """Process ids whose parent is this process."""
-    me = os.getpid()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                # The command name, in parentheses, may hold spaces.
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == me:
-            found.append(int(entry))
-    return found
-
-
-def _read_line(fd, timeout, what):
-    """One line written to a pipe by a starting server, or an error."""
-    deadline = time.monotonic() + timeout
-    data = b""
-    os.set_blocking(fd, False)
-    while not data.endswith(b"\n"):
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"{what} did not start within {timeout} s")
-        try:
-            chunk = os.read(fd, 256)
-        except BlockingIOError:
-            time.sleep(0.02)
-            continue
-        if not chunk:
-            raise RuntimeError(f"{what} exited before it was ready")
-        data += chunk
-    return data.decode().strip()
+_TOOL = os.environ.get("VELQUIN_DESKTOP", "velquin_desktop")
 
 
 def wait_for_match(stream, pattern, timeout):
@@ -87,61 +40,55 @@ def wait_for_match(stream, pattern, timeout):
 
 
 class DesktopSession(contextlib.AbstractContextManager):
-    def __init__(self, with_bus=False, screen="1024x768x24", refuse_clients=False):
-        self._with_bus = with_bus
-        # An X server that asks for a cookie nobody has refuses every client.
-        self._refuse_clients = refuse_clients
-        self._screen = screen
+    def __init__(self, desktop="BareX", with_bus=False, screen=None, refuse_clients=False, timeout=60):
+        self._arguments = ["session", "--desktop", desktop]
+        if with_bus:
+            self._arguments.append("--bus")
+        if screen:
+            self._arguments += ["--screen", screen]
+        # An X server that refuses every client but the harness's own.
+        if refuse_clients:
+            self._arguments.append("--refuse-clients")
+        self._timeout = timeout
+        self._session = None
         self._processes = []
-        self._stack = contextlib.ExitStack()
+        self._changes = {}
         self.display = None
-        self.bus_address = None
 
     def __enter__(self):
+        self._session = subprocess.Popen([_TOOL] + self._arguments, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         try:
-            _become_subreaper()
-            self._stack.callback(self._stop_all)
-            self._home = self._stack.enter_context(tempfile.TemporaryDirectory(prefix="velquin-desktop-"))
-            os.chmod(self._home, 0o700)
-            access = []
-            if self._refuse_clients:
-                # One cookie for any display, kept where no client looks.
-                cookies = os.path.join(self._home, "server-cookies")
-                with open(cookies, "wb") as out:
-                    for field in (b"", b"", b"MIT-MAGIC-COOKIE-1", os.urandom(16)):
-                        if not out.tell():
-                            out.write((0xFFFF).to_bytes(2, "big"))  # FamilyWild
-                        out.write(len(field).to_bytes(2, "big") + field)
-                access = ["-auth", cookies]
-            self.display = ":" + self._start_server(
-                ["Xvfb", "-displayfd", "{fd}", "-screen", "0", self._screen, "-nolisten", "tcp", "-noreset"] + access,
-                "Xvfb")
-            if self._with_bus:
-                self.bus_address = self._start_server(
-                    ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address={fd}"], "dbus-daemon")
+            for line in self._lines_until_ready():
+                name, _, value = line.partition("=")
+                self._changes[name] = value if "=" in line else None
+            self.display = self._changes.get("DISPLAY")
         except BaseException:
-            self._stack.close()
+            self._stop_session()
             raise
         return self
 
     def __exit__(self, *exc):
-        self._stack.close()
+        # Last started, first stopped: the programs, then the desktop.
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self._stop_session()
         return False
 
     def environment(self, **extra):
         """The environment for a program on this desktop: its display, its
         bus, and a home and runtime folder of its own."""
         env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER"):
-            env.pop(name, None)
-        if self.display:
-            env["DISPLAY"] = self.display
-        env.update(HOME=self._home, XDG_RUNTIME_DIR=self._home,
-                   XDG_CONFIG_HOME=os.path.join(self._home, "config"),
-                   XDG_CACHE_HOME=os.path.join(self._home, "cache"),
-                   QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", GSETTINGS_BACKEND="memory")
-        if self.bus_address:
-            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        for name, value in self._changes.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         env.update(extra)
         return env
 
@@ -151,71 +98,54 @@ class DesktopSession(contextlib.AbstractContextManager):
         self._processes.append(process)
         return process
 
-    def start_wayland(self, socket="velquin-wayland", timeout=20):
-        """Starts Weston as a window of this X server; returns what a Qt
-        program needs in its environment to be a Wayland client of it."""
-        self.start(["weston", "--backend=x11-backend.so", "--use-pixman", "--width=800", "--height=800",
-                    "--socket=" + socket, "--idle-time=0", "--log=" + os.path.join(self._home, "weston.log")],
-                   stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + timeout
-        while not os.path.exists(os.path.join(self._home, socket)):
-            if time.monotonic() > deadline:
-                raise TimeoutError(f"weston did not start within {timeout} s")
-            time.sleep(0.05)
-        return {"WAYLAND_DISPLAY": socket, "QT_QPA_PLATFORM": "wayland"}
-
     def wait_for_window(self, title, timeout=30):
-        """The id of a mapped top-level window whose title is exactly `title`."""
-        pattern = "^" + "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in title) + "$"
-        result = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", pattern],
-                                env=self.environment(), capture_output=True, text=True, timeout=timeout)
-        ids = result.stdout.split()
-        if result.returncode != 0 or not ids:
-            raise RuntimeError(f"no window titled {title!r}: {result.stderr.strip()}")
-        return int(ids[0])
+        """The id of a shown top-level window whose title is exactly `title`."""
+        result = self._tool(["wait-window", "--timeout", str(timeout), title], timeout + 10)
+        if result.returncode != 0:
+            raise RuntimeError(f"no window titled {title!r} within {timeout} s: {result.stderr.strip()}")
+        return int(result.stdout)
 
-    def _start_server(self, argv, what):
-        """Starts a server that writes one line (its display or address) to
-        the file descriptor put in place of {fd}, and returns that line."""
-        read_end, write_end = os.pipe()
-        try:
-            process = subprocess.Popen([a.replace("{fd}", str(write_end)) for a in argv],
-                                       env=self.environment(), pass_fds=(write_end,),
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            self._processes.append(process)
-            os.close(write_end)
-            write_end = None
-            return _read_line(read_end, 20, what)
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
+    def shows_window(self, title):
+        """Whether a top-level window titled exactly `title` shows now."""
+        return self._tool(["find-window", title], 30).returncode == 0
 
-    def _stop_all(self):
-        # Last started, first stopped: programs before the bus, the bus
-        # before the X server.
-        for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        # What the bus started leaves once the bus has gone; whatever does not
-        # is ended here.
-        deadline = time.monotonic() + 5
+    def key(self, keys):
+        """Presses `keys` (xdotool's names) as a user would."""
+        result = self._tool(["key", keys], 30)
+        if result.returncode != 0:
+            raise RuntimeError(f"pressing {keys} failed: {result.stderr.strip()}")
+
+    def _tool(self, arguments, timeout):
+        return subprocess.run([_TOOL] + arguments, env=self.environment(), capture_output=True, text=True,
+                              timeout=timeout)
+
+    def _lines_until_ready(self):
+        deadline = time.monotonic() + self._timeout
+        buffered = b""
         while True:
-            with contextlib.suppress(ChildProcessError):
-                while os.waitpid(-1, os.WNOHANG)[0] > 0:
-                    pass
-            left = _children()
-            if not left:
-                return
-            if time.monotonic() > deadline:
-                for pid in left:
-                    with contextlib.suppress(ProcessLookupError):
-                        os.kill(pid, signal.SIGKILL)
-                deadline = time.monotonic() + 5
-            time.sleep(0.05)
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._session.stdout], [], [], left)[0]:
+                raise TimeoutError(f"the desktop did not start within {self._timeout} s")
+            chunk = os.read(self._session.stdout.fileno(), 65536)
+            if not chunk:
+                raise RuntimeError(f"the desktop did not start ({_TOOL} ended with {self._session.wait()})")
+            buffered += chunk
+            *lines, buffered = buffered.split(b"\n")
+            for line in lines:
+                if line == b"ready":
+                    return
+                yield line.decode()
+
+    def _stop_session(self):
+        if self._session is None:
+            return
+        # Its standard input ending is what tells the desktop to stop.
+        with contextlib.suppress(BrokenPipeError):
+            self._session.stdin.close()
+        try:
+            self._session.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self._session.kill()
+            self._session.wait()
+        self._session.stdout.close()
+        self._session = None

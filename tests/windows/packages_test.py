@@ -94,22 +94,14 @@ class Wine:
         try:
             self.desktop.wait_for_window(TITLE, timeout=60)
             self.desktop.wait_for_window(HINT_TITLE, timeout=30)
-            self._key("Return")
-            self._until(lambda: not self._window_shows(HINT_TITLE), "the hint box did not go")
-            self._key("Escape")
+            self.desktop.key("Return")
+            self._until(lambda: not self.desktop.shows_window(HINT_TITLE), "the hint box did not go")
+            self.desktop.key("Escape")
             return program.wait(timeout=30)
         finally:
             if program.poll() is None:
                 program.kill()
                 program.wait()
-
-    def _key(self, key):
-        subprocess.run(["xdotool", "key", key], env=self.desktop.environment(), check=True, timeout=10)
-
-    def _window_shows(self, title):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
-                               env=self.desktop.environment(), capture_output=True, text=True, timeout=10)
-        return found.returncode == 0 and found.stdout.strip() != ""
 
     @staticmethod
     def _until(condition, failure, timeout=20):

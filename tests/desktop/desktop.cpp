@@ -1,8 +1,8 @@
-#include "tests/e2e/desktop.h"
+#include "tests/desktop/desktop.h"
+
+#include "tests/desktop/failure.h"
 
 #include <QColor>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +41,8 @@ std::vector<QPoint> samplePoints(QRect area, int columns, int rows)
 
 class XDesktop : public Desktop {
 public:
-    XDesktop(DesktopKind kind, ProgramLook look, QSize screen) : Desktop(kind, std::move(look), screen)
+    XDesktop(DesktopKind kind, ProgramLook look, QSize screen, XSession::Access access = XSession::Access::Open)
+        : Desktop(kind, std::move(look), screen, access)
     {
         if (!m_failure.empty() || kind != DesktopKind::Openbox)
             return;
@@ -58,14 +59,14 @@ public:
             m_failure = "openbox did not start";
     }
 
-    Process startProgram(std::optional<std::uint64_t> addressSpace) override
+    std::vector<std::string> clientEnvironment() const override
     {
-        std::vector<std::string> environment = {"DISPLAY=" + m_x->displayName(), "QT_QPA_PLATFORM=xcb",
-                                                "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + m_runtime.path(),
-                                                "WAYLAND_DISPLAY"};
+        std::vector<std::string> environment = privateEnvironment();
+        environment.insert(environment.end(),
+                           {"DISPLAY=" + m_x->displayName(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY"});
         if (scale() != 1)
             environment.push_back("QT_SCALE_FACTOR=" + std::to_string(scale()));
-        return Process({programPath()}, environment, {}, -1, addressSpace);
+        return environment;
     }
 
     std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override
@@ -153,7 +154,7 @@ private:
     void activate(std::optional<unsigned long> window)
     {
         if (!window) {
-            ADD_FAILURE() << "no window to activate";
+            reportFailure("no window to activate");
             return;
         }
         // Without a window manager the focus is set directly; with one, asked for.
@@ -237,12 +238,12 @@ public:
 
     QRect area() const override { return {QPoint(0, 0), output}; }
 
-    Process startProgram(std::optional<std::uint64_t> addressSpace) override
+    std::vector<std::string> clientEnvironment() const override
     {
-        return Process({programPath()},
-                       {"WAYLAND_DISPLAY=" + socketName, "XDG_RUNTIME_DIR=" + m_runtime.path(), "QT_QPA_PLATFORM=wayland",
-                        "XCURSOR_PATH=" + m_scratch.file("cursors"), "LANG=C.UTF-8", "DISPLAY"},
-                       {}, -1, addressSpace);
+        std::vector<std::string> environment = privateEnvironment();
+        environment.insert(environment.end(), {"WAYLAND_DISPLAY=" + socketName, "QT_QPA_PLATFORM=wayland",
+                                               "XCURSOR_PATH=" + m_scratch.file("cursors"), "DISPLAY"});
+        return environment;
     }
 
     std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) override
@@ -502,7 +503,7 @@ public:
         // Wine's own loader and services need far more address space than
         // the program: a limit would measure Wine, not Velquin.
         if (addressSpace)
-            ADD_FAILURE() << "no address-space limit under Wine";
+            reportFailure("no address-space limit under Wine");
         return Process({wine(), windowsBuild() + "/velquin.exe"}, wineEnvironment(), m_scratch.file("velquin.log"));
     }
 
@@ -695,21 +696,27 @@ void PrintTo(DesktopKind kind, std::ostream* os)
     *os << desktopName(kind);
 }
 
-Desktop::Desktop(DesktopKind kind, ProgramLook look, QSize screen) : m_kind(kind), m_look(std::move(look))
+Desktop::Desktop(DesktopKind kind, ProgramLook look, QSize screen, XSession::Access access)
+    : m_kind(kind), m_look(std::move(look))
 {
     if (!m_runtime.ok() || !m_scratch.ok()) {
         m_failure = "no temporary folder";
         return;
     }
-    m_x = std::make_unique<XSession>(screen);
+    std::filesystem::create_directories(m_scratch.file("home"));
+    m_x = std::make_unique<XSession>(screen, access);
     if (!m_x->ok())
         m_failure = "Xvfb did not start";
 }
 
-std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std::optional<QSize> screen)
+std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std::optional<QSize> screen,
+                                        XSession::Access access)
 {
+    if (access != XSession::Access::Open && kind != DesktopKind::BareX)
+        return nullptr;
     switch (kind) {
     case DesktopKind::BareX:
+        return std::make_unique<XDesktop>(kind, std::move(look), screen.value_or(QSize(1024, 768)), access);
     case DesktopKind::Openbox:
         return std::make_unique<XDesktop>(kind, std::move(look), screen.value_or(QSize(1024, 768)));
     case DesktopKind::Scale2:
@@ -726,6 +733,30 @@ std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std:
 #endif
     }
     return nullptr;
+}
+
+std::vector<std::string> Desktop::privateEnvironment() const
+{
+    // A home, a runtime folder and settings of the desktop's own, so that
+    // nothing of the user's session (configuration, its bus, its session
+    // manager) changes what the program does.
+    const std::string home = m_scratch.file("home");
+    return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+            "XDG_RUNTIME_DIR=" + m_runtime.path(), "LANG=C.UTF-8", "GSETTINGS_BACKEND=memory",
+            "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER"};
+}
+
+Process Desktop::startClient(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                             const std::string& logFile, std::optional<std::uint64_t> addressSpace)
+{
+    std::vector<std::string> all = clientEnvironment();
+    all.insert(all.end(), environment.begin(), environment.end());
+    return Process(argv, all, logFile, -1, addressSpace);
+}
+
+Process Desktop::startProgram(std::optional<std::uint64_t> addressSpace)
+{
+    return startClient({programPath()}, {}, {}, addressSpace);
 }
 
 std::vector<QPoint> Desktop::parkingSpots(int count)

@@ -5,7 +5,8 @@
 // desktop, in a fresh Wine prefix.
 #pragma once
 
-#include "tests/e2e/x_session.h"
+#include "tests/desktop/process.h"
+#include "tests/desktop/x_session.h"
 
 #include <memory>
 #include <ostream>
@@ -49,8 +50,10 @@ class Desktop {
 public:
     // Starts the servers; failure() says what went wrong when one did not come up.
     // X desktops take another screen size than their usual one.
+    // CookieOnly (bare X only) keeps every client but the harness's own out.
     static std::unique_ptr<Desktop> start(DesktopKind kind, ProgramLook look,
-                                          std::optional<QSize> screen = std::nullopt);
+                                          std::optional<QSize> screen = std::nullopt,
+                                          XSession::Access access = XSession::Access::Open);
     virtual ~Desktop() = default;
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -66,8 +69,16 @@ public:
     // The part of the X screen where windows show.
     virtual QRect area() const { return {QPoint(0, 0), m_x->screenSize()}; }
 
+    // What a program started on this desktop finds in its environment: its
+    // display and toolkit platform, a home and runtime folder of its own.
+    // NAME=value sets a variable, a bare NAME removes one.
+    virtual std::vector<std::string> clientEnvironment() const = 0;
+    // Starts `argv` on this desktop, with `environment` added to the client
+    // environment; its output goes to `logFile` if given.
+    Process startClient(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+                        const std::string& logFile = {}, std::optional<std::uint64_t> addressSpace = std::nullopt);
     // The program, its address space limited to `addressSpace` bytes if given.
-    virtual Process startProgram(std::optional<std::uint64_t> addressSpace = std::nullopt) = 0;
+    virtual Process startProgram(std::optional<std::uint64_t> addressSpace = std::nullopt);
     // The main window, once it shows the first picture and its place has settled.
     virtual std::optional<WindowPlace> waitForMainWindow(std::chrono::milliseconds timeout) = 0;
     // The main window's place now (after waitForMainWindow).
@@ -92,8 +103,10 @@ public:
     QPoint parkingSpot();
 
 protected:
-    Desktop(DesktopKind kind, ProgramLook look, QSize screen);
+    Desktop(DesktopKind kind, ProgramLook look, QSize screen, XSession::Access access = XSession::Access::Open);
     std::vector<QPoint> parkingSpots(int count);
+    // The part of the client environment every desktop shares.
+    std::vector<std::string> privateEnvironment() const;
 
     DesktopKind m_kind;
     ProgramLook m_look;

@@ -1,18 +1,21 @@
-#include "tests/e2e/x_session.h"
+#include "tests/desktop/x_session.h"
 
-// Before Xlib, whose macros (None, Bool) clash with gtest's names.
-#include <gtest/gtest.h>
+#include "tests/desktop/failure.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,38 +29,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<char*> cStrings(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-std::string nameOf(const std::string& entry)
-{
-    return entry.substr(0, entry.find('='));
-}
-
-// The file a command name runs, looked up in PATH before forking: the child
-// then only makes calls that are safe after a fork.
-std::string executable(const std::string& command)
-{
-    if (command.find('/') != std::string::npos)
-        return command;
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + command;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return command;
-}
 
 // A window listed a moment ago may be destroyed before a query about it
 // arrives (a window manager's transient windows, a box being closed). While
@@ -96,194 +67,65 @@ int reportXError(Display* display, XErrorEvent* error)
     }
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    ADD_FAILURE() << "X error: " << text << " (request " << int(error->request_code) << "." << int(error->minor_code)
-                  << ", resource 0x" << std::hex << error->resourceid << ")";
+    std::ostringstream message;
+    message << "X error: " << text << " (request " << int(error->request_code) << "." << int(error->minor_code)
+            << ", resource 0x" << std::hex << error->resourceid << ")";
+    reportFailure(message.str());
     return 0;
-}
-
-// The display number Xvfb writes on its -displayfd once it accepts connections.
-std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    std::string number;
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd p {fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char c = 0;
-        if (read(fd, &c, 1) != 1)
-            break; // the server ended before it was ready
-        if (c == '\n')
-            return number;
-        number += c;
-    }
-    return {};
 }
 
 } // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::string& logFile, int fd3, std::optional<std::uint64_t> addressSpace)
+XSession::XSession(QSize screen, Access access) : m_screen(screen)
 {
-    std::vector<std::string> args = argv;
-    std::vector<std::string> childEnvironment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& change : environment)
-            replaced |= nameOf(entry) == nameOf(change);
-        if (!replaced)
-            childEnvironment.push_back(entry);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0",
+                                     std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24",
+                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<char> cookie(16);
+    if (access == Access::CookieOnly) {
+        // One cookie for any display, in the Xauthority format: a server
+        // that asks for it refuses every client that does not bring it.
+        std::ifstream("/dev/urandom").read(cookie.data(), std::streamsize(cookie.size()));
+        std::ofstream out(m_cookies.file("cookies"), std::ios::binary);
+        const auto field = [&](std::string_view bytes) {
+            out.put(char(bytes.size() >> 8)).put(char(bytes.size() & 0xFF)).write(bytes.data(), std::streamsize(bytes.size()));
+        };
+        out.put(char(0xFF)).put(char(0xFF)); // FamilyWild
+        field("");
+        field("");
+        field("MIT-MAGIC-COOKIE-1");
+        field(std::string_view(cookie.data(), cookie.size()));
+        argv.insert(argv.end(), {"-auth", m_cookies.file("cookies")});
     }
-    for (const std::string& change : environment) {
-        if (change.find('=') != std::string::npos)
-            childEnvironment.push_back(change);
-    }
-    const std::string file = executable(args[0]);
-    auto argvPointers = cStrings(args);
-    auto envPointers = cStrings(childEnvironment);
-    const std::string output = logFile.empty() ? "/dev/null" : logFile;
-    const pid_t parent = getpid();
-
-    // fork and exec rather than posix_spawn: the child asks to be sent SIGTERM
-    // when the test dies, so that no server outlives a killed test run.
-    m_pid = fork();
-    if (m_pid != 0)
-        return;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-        _exit(127);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (out < 0)
-        _exit(127);
-    dup2(out, STDOUT_FILENO);
-    if (!logFile.empty())
-        dup2(out, STDERR_FILENO);
-    if (fd3 >= 0) {
-        if (fd3 == 3)
-            fcntl(3, F_SETFD, 0); // dup2 onto itself would keep close-on-exec
-        else
-            dup2(fd3, 3);
-    }
-    if (addressSpace) {
-        const rlimit limit {rlim_t(*addressSpace), rlim_t(*addressSpace)};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(127);
-    }
-    execve(file.c_str(), argvPointers.data(), envPointers.data());
-    _exit(127);
-}
-
-Process::~Process()
-{
-    kill();
-}
-
-Process::Process(Process&& other) noexcept : m_pid(other.m_pid), m_status(other.m_status)
-{
-    other.m_pid = -1;
-}
-
-Process& Process::operator=(Process&& other) noexcept
-{
-    if (this != &other) {
-        kill();
-        m_pid = other.m_pid;
-        m_status = other.m_status;
-        other.m_pid = -1;
-    }
-    return *this;
-}
-
-bool Process::running()
-{
-    if (m_pid <= 0 || m_status)
-        return false;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
-    return true;
-}
-
-std::optional<int> Process::waitForExit(std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (running() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    running();
-    return m_status;
-}
-
-void Process::kill()
-{
-    if (m_pid > 0 && running()) {
-        ::kill(m_pid, SIGTERM);
-        if (!waitForExit(2000ms)) {
-            ::kill(m_pid, SIGKILL);
-            waitForExit(2000ms);
-        }
-    }
-    m_pid = -1;
-}
-
-TempDir::TempDir()
-{
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / "velquin-e2e-XXXXXX";
-    std::string pattern = base.string();
-    // mkdtemp makes the folder with mode 0700.
-    if (mkdtemp(pattern.data()))
-        m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    if (!m_path.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-bool holdsThroughout(const std::function<bool()>& condition, std::chrono::milliseconds period)
-{
-    const auto end = std::chrono::steady_clock::now() + period;
-    do {
-        if (!condition())
-            return false;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return condition();
-}
-
-XSession::XSession(QSize screen) : m_screen(screen)
-{
-    XSetErrorHandler(reportXError);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    const std::string geometry = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
     // The server picks a free display number itself and tells it on descriptor 3;
     // its notes on the numbers it found taken are of no interest.
-    m_server = Process({"Xvfb", "-displayfd", "3", "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"}, {},
-                       "/dev/null", fds[1]);
+    m_server = Process(argv, {}, "/dev/null", fds[1]);
     close(fds[1]);
-    const std::string number = readDisplayNumber(fds[0], 10s);
+    const std::string number = readLineFrom(fds[0], 10s);
     close(fds[0]);
     if (number.empty())
         return;
     m_name = ":" + number;
+    if (access == Access::CookieOnly) {
+        char protocol[] = "MIT-MAGIC-COOKIE-1";
+        XSetAuthorization(protocol, int(sizeof protocol - 1), cookie.data(), int(cookie.size()));
+    }
+    connect();
+}
+
+XSession::XSession(const std::string& existingDisplay) : m_name(existingDisplay)
+{
+    connect();
+    if (m_display)
+        m_screen = {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
+}
+
+void XSession::connect()
+{
+    XSetErrorHandler(reportXError);
     m_display = XOpenDisplay(m_name.c_str());
 }
 
@@ -300,9 +142,7 @@ unsigned long XSession::rootWindow() const
 
 std::string programPath()
 {
-    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
-    // tests/e2e/e2e_test -> velquin at the top of the build folder.
-    return (self.parent_path().parent_path().parent_path() / "velquin").string();
+    return VELQUIN_PROGRAM;
 }
 
 std::string XSession::windowTitle(unsigned long window)
@@ -479,13 +319,16 @@ void XSession::xdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Process tool(argv, {"DISPLAY=" + m_name});
+    std::vector<std::string> environment = {"DISPLAY=" + m_name};
+    if (m_cookies.ok() && std::filesystem::exists(m_cookies.file("cookies")))
+        environment.push_back("XAUTHORITY=" + m_cookies.file("cookies"));
+    Process tool(argv, environment);
     const auto status = tool.waitForExit(10s);
     if (status != 0) {
         std::string line;
         for (const std::string& a : arguments)
             line += " " + a;
-        ADD_FAILURE() << "xdotool" << line << " failed (" << (status ? std::to_string(*status) : "timed out") << ")";
+        reportFailure("xdotool" + line + " failed (" + (status ? std::to_string(*status) : "timed out") + ")");
     }
 }
 
@@ -531,6 +374,31 @@ QPoint XSession::pointer()
     unsigned mask = 0;
     XQueryPointer(m_display, rootWindow(), &root, &child, &x, &y, &wx, &wy, &mask);
     return {x, y};
+}
+
+void XSession::sendMove(QPoint p)
+{
+    XTestFakeMotionEvent(m_display, -1, p.x(), p.y(), CurrentTime);
+    XFlush(m_display);
+}
+
+void XSession::sendButton(bool down)
+{
+    XTestFakeButtonEvent(m_display, 1, down, CurrentTime);
+    XFlush(m_display);
+}
+
+void XSession::sync()
+{
+    XSync(m_display, False);
+}
+
+std::optional<long> XSession::ownerPid(unsigned long window)
+{
+    const std::vector<long> pid = property(window, "_NET_WM_PID");
+    if (pid.size() != 1)
+        return std::nullopt;
+    return pid.front();
 }
 
 QImage XSession::grab(QRect area)

@@ -1,6 +1,8 @@
-// End-to-end plumbing: child processes, a private Xvfb server, real input
-// through xdotool, and the screen read back through Xlib.
+// A private Xvfb server and a connection to it: windows found by their
+// titles, real input through xdotool, and the screen read back through Xlib.
 #pragma once
+
+#include "tests/desktop/process.h"
 
 #include <QImage>
 #include <QPoint>
@@ -19,58 +21,17 @@ struct _XDisplay;
 
 namespace e2e {
 
-// A child process; killed (and reaped) when the handle goes.
-class Process {
-public:
-    Process() = default;
-    // `environment` entries NAME=value set a variable, a bare NAME removes one.
-    // With a `logFile` the child's stdout and stderr go there (stdout goes to
-    // /dev/null otherwise); `fd3` is handed to the child as its descriptor 3;
-    // `addressSpace` limits the child's address space to that many bytes.
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& logFile = {}, int fd3 = -1, std::optional<std::uint64_t> addressSpace = std::nullopt);
-    ~Process();
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-
-    bool started() const { return m_pid > 0; }
-    bool running();
-    // The exit status once the process ended within the timeout.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
-    void kill();
-
-private:
-    pid_t m_pid = -1;
-    std::optional<int> m_status;
-};
-
-// A private folder (mode 0700), removed with everything in it when the handle goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool ok() const { return !m_path.empty(); }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-// Polls `condition` every 20 ms until it holds or the timeout passes.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
-// Polls `condition` every 20 ms for the whole period; false as soon as it fails.
-bool holdsThroughout(const std::function<bool()>& condition, std::chrono::milliseconds period);
-
 // A private Xvfb server with a connection to it. Every X error on that
-// connection fails the running test, except a window that is gone when a
+// connection is reported as a failure (tests/desktop/failure.h), except a window that is gone when a
 // query about it names it (see WindowMayVanish in x_session.cpp).
 class XSession {
 public:
-    explicit XSession(QSize screen);
+    // Who may connect to the server: anyone on this machine, or only those
+    // given its cookie (this connection, and the xdotool it runs).
+    enum class Access { Open, CookieOnly };
+    explicit XSession(QSize screen, Access access = Access::Open);
+    // A connection to a server someone else started, such as $DISPLAY.
+    explicit XSession(const std::string& existingDisplay);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -110,6 +71,16 @@ public:
     void focus(unsigned long window);
     QPoint pointer();
 
+    // Paced input, for measurements: the same XTest requests xdotool makes,
+    // sent on this connection without a process for each, and not waited on.
+    void sendMove(QPoint screenPos);
+    void sendButton(bool down);
+    // Returns once the server has handled everything sent so far, so the
+    // events it made are on their way to the programs.
+    void sync();
+    // The process that owns a window, as its toolkit states it (_NET_WM_PID).
+    std::optional<long> ownerPid(unsigned long window);
+
     // The screen's pixels now.
     QImage grab(QRect area);
     // Grabs until `predicate` holds or the timeout passes; returns the last grab.
@@ -120,15 +91,18 @@ public:
     QImage grabUntilSettled(QRect area, Predicate predicate, std::chrono::milliseconds timeout);
 
 private:
+    void connect();
+
     std::string m_name;
+    TempDir m_cookies; // with Access::CookieOnly: the server's cookie file
     QSize m_screen;
     Process m_server;
     _XDisplay* m_display = nullptr;
 };
 
-// The program's binary, next to the test binary in the build folder.
+// The program's binary in the build folder.
 std::string programPath();
 
 } // namespace e2e
 
-#include "tests/e2e/x_session_inl.h"
+#include "tests/desktop/x_session_inl.h"
