@@ -315,15 +315,24 @@ bool XSession::windowManagerRoundTrip(std::chrono::milliseconds timeout)
     return answered;
 }
 
-void XSession::xdotool(const std::vector<std::string>& arguments)
+std::optional<int> XSession::runXdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = {"DISPLAY=" + m_name};
     if (m_cookies.ok() && std::filesystem::exists(m_cookies.file("cookies")))
         environment.push_back("XAUTHORITY=" + m_cookies.file("cookies"));
-    Process tool(argv, environment);
-    const auto status = tool.waitForExit(10s);
+    return Process(argv, environment).waitForExit(10s);
+}
+
+bool XSession::tryXdotool(const std::vector<std::string>& arguments)
+{
+    return runXdotool(arguments) == 0;
+}
+
+void XSession::xdotool(const std::vector<std::string>& arguments)
+{
+    const auto status = runXdotool(arguments);
     if (status != 0) {
         std::string line;
         for (const std::string& a : arguments)

@@ -61,8 +61,11 @@ public:
     // trip proving it has handled every event sent before.
     bool windowManagerRoundTrip(std::chrono::milliseconds timeout);
 
-    // Real input through xdotool; a failing xdotool fails the test.
+    // Real input through xdotool; a failing xdotool is reported as a failure.
     void xdotool(const std::vector<std::string>& arguments);
+    // The same for input that may rightly fail (its window may be gone):
+    // whether xdotool succeeded, and nothing reported.
+    bool tryXdotool(const std::vector<std::string>& arguments);
     void moveTo(QPoint screenPos);
     void press();
     void release();
@@ -92,6 +95,8 @@ public:
 
 private:
     void connect();
+    // xdotool's exit status, if it ended within its time.
+    std::optional<int> runXdotool(const std::vector<std::string>& arguments);
 
     std::string m_name;
     TempDir m_cookies; // with Access::CookieOnly: the server's cookie file

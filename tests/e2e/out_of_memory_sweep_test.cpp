@@ -87,12 +87,7 @@ protected:
 
     // Input for a program that may be gone at any moment: a window found a
     // moment ago may have vanished, so xdotool failing is no test failure.
-    void input(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> argv = {"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        e2e::Process(argv, {"DISPLAY=" + x().displayName()}).waitForExit(10s);
-    }
+    void input(const std::vector<std::string>& arguments) { x().tryXdotool(arguments); }
     void pressKey(unsigned long window, const char* key)
     {
         input({"windowfocus", std::to_string(window)});

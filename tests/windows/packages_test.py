@@ -56,13 +56,9 @@ class Wine:
     def __init__(self, root, desktop):
         self.prefix = root / "prefix"
         self.desktop = desktop
-        subprocess.run([SOURCE / "tests/windows/make_wine_prefix.sh", self.prefix], check=True,
+        # With Wine's desktop of the X server's size, as the end-to-end tests have it.
+        subprocess.run([SOURCE / "tests/windows/make_wine_prefix.sh", self.prefix, "1024x768"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        reg = root / "desktop.reg"
-        reg.write_text("Windows Registry Editor Version 5.00\n\n"
-                       "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\n\"Desktop\"=\"Default\"\n\n"
-                       "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n\"Default\"=\"1024x768\"\n")
-        self.run(["regedit", "/S", str(reg)])
         self.user_folder = next(p for p in (self.prefix / "drive_c/users").iterdir()
                                 if p.name != "Public" and p.is_dir())
 
