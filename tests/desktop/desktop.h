@@ -33,13 +33,13 @@ struct ProgramLook {
     std::vector<QRect> controls;
 };
 
-// Where a window shows on the screen, in screen (device) pixels.
 // What Windows itself says about a window's frame.
 struct WindowsFrame {
     unsigned long style = 0;          // GWL_STYLE
     std::vector<std::string> buttons; // the title bar's boxes, from the right: close, maximize, ...
 };
 
+// Where a window shows on the screen, in screen (device) pixels.
 struct WindowPlace {
     QRect frame;  // outer size, a window manager's or the toolkit's decoration included
     QRect client; // what the program paints
