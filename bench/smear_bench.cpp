@@ -36,10 +36,7 @@ class Program {
 public:
     Program()
     {
-        const form::WindowForm* forms[] = {&startWindowForm()};
-        m_runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        m_runtime.setExitRoutine(&reveal::onProgramExit);
-        m_runtime.loadWindow(windowId);
+        reveal::loadProgram(m_runtime);
         // The hint would open a box in the middle of a measurement.
         form::writeProperty(windowId, hintTimer, form::property::timerPeriod, 0);
     }

@@ -1,6 +1,7 @@
 #include "reveal/handlers.h"
 
 #include "assets/constant_pool.h"
+#include "runtime/runtime.h"
 #include "start_window/start_window_form.h"
 
 namespace reveal {
@@ -27,6 +28,14 @@ form::Bindings bindings()
         {form::start::backgroundResource, assets::hiddenPicture()},
     };
     return {handlerTable, resources};
+}
+
+form::Window* loadProgram(form::Runtime& runtime)
+{
+    const form::WindowForm* forms[] = {&form::start::startWindowForm()};
+    runtime.initialise(forms, bindings(), assets::constantPool());
+    runtime.setExitRoutine(&onProgramExit);
+    return runtime.loadWindow(form::start::windowId);
 }
 
 } // namespace reveal

@@ -3,6 +3,11 @@
 
 #include "runtime/bindings.h"
 
+namespace form {
+class Runtime;
+class Window;
+} // namespace form
+
 namespace reveal {
 
 // Start-up and the end of the program.
@@ -23,5 +28,8 @@ void onReplayClicked();
 
 // The handler names and resources the start window's form refers to.
 form::Bindings bindings();
+// The program up to its message loop: the start window's form read with
+// these bindings, the exit routine registered, the window loaded.
+form::Window* loadProgram(form::Runtime& runtime);
 
 } // namespace reveal

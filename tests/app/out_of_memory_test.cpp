@@ -74,10 +74,7 @@ class OutOfMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const form::WindowForm* forms[] = {&startWindowForm()};
-        runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        runtime.setExitRoutine(&reveal::onProgramExit);
-        window = runtime.loadWindow(windowId);
+        window = reveal::loadProgram(runtime);
         // Hidden until a test shows it: a shown window is exposed and painted
         // whenever the event loop gets round to it, and those requests for
         // memory would fall into one run of an operation and not the next.

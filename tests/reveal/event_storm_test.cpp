@@ -77,10 +77,7 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
     {
         testing_support::FakePlatform platform;
         form::Runtime runtime {platform};
-        const form::WindowForm* forms[] = {&startWindowForm()};
-        runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        runtime.setExitRoutine(&reveal::onProgramExit);
-        form::Window* window = runtime.loadWindow(windowId);
+        form::Window* window = reveal::loadProgram(runtime);
         QPointer<form::Window> alive(window);
         testing_support::PointerDriver input(*window);
         // The box swallows whatever the pointer does while it is open: the

@@ -89,10 +89,7 @@ class Toy {
 public:
     Toy()
     {
-        const form::WindowForm* forms[] = {&startWindowForm()};
-        runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        runtime.setExitRoutine(&reveal::onProgramExit);
-        window = runtime.loadWindow(windowId);
+        window = reveal::loadProgram(runtime);
     }
     ~Toy()
     {

@@ -37,10 +37,7 @@ protected:
     void SetUp() override
     {
         liveAtStart = form::liveByteSetCount();
-        const form::WindowForm* forms[] = {&startWindowForm()};
-        runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        runtime.setExitRoutine(&reveal::onProgramExit);
-        window = runtime.loadWindow(windowId);
+        window = reveal::loadProgram(runtime);
         pointer = std::make_unique<PointerDriver>(*window);
         cover = canvas().image().copy();
     }

@@ -31,9 +31,7 @@ class AccessibilityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const form::WindowForm* forms[] = {&startWindowForm()};
-        runtime.initialise(forms, reveal::bindings(), assets::constantPool());
-        window = runtime.loadWindow(windowId);
+        window = reveal::loadProgram(runtime);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override { runtime.shutdown(); }

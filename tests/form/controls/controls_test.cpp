@@ -40,9 +40,7 @@ protected:
     void SetUp() override
     {
         calls().clear();
-        const form::WindowForm* forms[] = {&testForm()};
-        runtime.initialise(forms, testBindings(), assets::constantPool());
-        window = runtime.loadWindow(testWindow);
+        window = loadTestWindow(runtime);
     }
 
     form::DrawPanel& canvas() { return *dynamic_cast<form::DrawPanel*>(runtime.unit(testWindow, testCanvas)); }

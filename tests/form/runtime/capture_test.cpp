@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         calls().clear();
-        const form::WindowForm* forms[] = {&testForm()};
-        runtime.initialise(forms, testBindings(), assets::constantPool());
-        window = runtime.loadWindow(testWindow);
+        window = loadTestWindow(runtime);
         QImage holed = filledPicture(100, 100, Qt::white);
         for (int y = 40; y < 60; ++y)
             for (int x = 40; x < 60; ++x)

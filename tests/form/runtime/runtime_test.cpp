@@ -35,9 +35,7 @@ protected:
 
     form::Window* load()
     {
-        const form::WindowForm* forms[] = {&testForm()};
-        runtime.initialise(forms, testBindings(), assets::constantPool());
-        return runtime.loadWindow(testWindow);
+        return loadTestWindow(runtime);
     }
 
     form::TimerUnit& timer() { return *dynamic_cast<form::TimerUnit*>(runtime.unit(testWindow, testTimer)); }

@@ -127,4 +127,11 @@ const std::uint8_t* undecodablePicture()
     return pool;
 }
 
+form::Window* loadTestWindow(form::Runtime& runtime)
+{
+    const form::WindowForm* forms[] = {&testForm()};
+    runtime.initialise(forms, testBindings(), assets::constantPool());
+    return runtime.loadWindow(testWindow);
+}
+
 } // namespace testing_support

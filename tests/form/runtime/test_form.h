@@ -35,6 +35,8 @@ std::vector<std::string> handlerNames();
 
 const form::WindowForm& testForm();
 form::Bindings testBindings();
+// Initialises `runtime` with the test form and its bindings, and loads the window.
+form::Window* loadTestWindow(form::Runtime& runtime);
 // A constant pool for tests: a ByteSet that is no picture, for windows whose
 // background cannot be decoded.
 std::span<const std::uint8_t> testPool();
