@@ -13,18 +13,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Running out of memory while Qt starts is said where the user can read it,
-// not in the messages held back meanwhile.
-void reportOutOfMemoryWhileStarting(std::size_t bytes)
-{
-    StartupMessages::stopHolding();
-    form::Runtime::reportOutOfMemory(bytes);
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (const std::optional<int> answered = answerCommandLine(argc, argv, stdout))
@@ -33,12 +21,14 @@ int main(int argc, char** argv)
     // fatal error, wherever a request for it fails.
     form::QtPlatform platform;
     form::Runtime runtime(platform);
-    allocator::reportFailuresOnThisThread(&reportOutOfMemoryWhileStarting);
+    allocator::reportFailuresOnThisThread(&form::Runtime::outOfMemory);
 
     StartupMessages startup;
     form::Application application(argc, argv);
     startup.release();
-    allocator::reportFailuresOnThisThread(&form::Runtime::reportOutOfMemory);
+    platform.prepareForFatalErrors();
+    // Memory that ran out while Qt started is reported now that a box can be.
+    form::Runtime::reportPendingFailure();
     setApplicationIdentity();
     warnWithoutChineseFont();
     // The runtime ends the program itself when its last window is gone.

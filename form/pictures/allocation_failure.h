@@ -15,7 +15,7 @@ namespace form {
 
 // The size of a request for memory, in full: calloc's count times size may
 // be more than a size_t holds, and that too is said as it is.
-using RequestedBytes = unsigned __int128;
+__extension__ typedef unsigned __int128 RequestedBytes; // GCC and Clang, MinGW included
 
 struct AllocationFailure {
     std::size_t bytes;

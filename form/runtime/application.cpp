@@ -9,8 +9,9 @@ namespace form {
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    bool handled = false;
     try {
-        return QApplication::notify(receiver, event);
+        handled = QApplication::notify(receiver, event);
     } catch (const AllocationFailure& failure) {
         Runtime::reportOutOfMemory(failure.bytes);
         throw;
@@ -19,6 +20,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
         Runtime::reportOutOfMemory(0);
         throw;
     }
+    // The event's handling is over and no library is in the middle of its
+    // work: the place to report memory that ran out inside it.
+    Runtime::reportPendingFailure();
+    return handled;
 }
 
 } // namespace form

@@ -9,12 +9,9 @@ std::string fatalErrorText(const std::string& message)
     return text;
 }
 
-std::string allocationFailureMessage(std::size_t bytes)
+std::string allocationFailureMessage(RequestedBytes bytes)
 {
-    // The size is printed in full, in decimal, however large the request was.
-    std::string message = "分配 ";
-    message.append(std::to_string(static_cast<long long>(bytes))).append(" 字节内存失败!");
-    return message;
+    return std::string(allocationFailureText(bytes).view());
 }
 
 } // namespace form

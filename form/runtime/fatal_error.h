@@ -17,7 +17,7 @@ inline constexpr const char* startWindowFailedMessage = "载入启动窗口失�
 
 // "运行时出错!\r\n\r\n错误信息：" + message + "\r\n"
 std::string fatalErrorText(const std::string& message);
-// "分配 %d 字节内存失败!" with the byte count.
-std::string allocationFailureMessage(std::size_t bytes);
+// "分配 %d 字节内存失败!" with the byte count, in full and unsigned.
+std::string allocationFailureMessage(RequestedBytes bytes);
 
 } // namespace form

@@ -1,7 +1,6 @@
 #include "runtime/memory_reserve.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #if defined(__unix__)
 #include <sys/mman.h>
@@ -9,9 +8,12 @@
 
 namespace form {
 
-// Mapped on its own, the reserve gives back address space as well as pages
-// when released: what a limit on the address space needs, and what the box
-// needs for the memory it maps rather than allocates (its backing store).
+// Mapped on its own, the reserve gives back address space when released:
+// what a limit on the address space counts, and what the box needs for the
+// memory it maps rather than allocates (its backing store). Its pages are
+// never touched, so they never become resident. On Windows the heap commits
+// a block this large when it is allocated, which is what a lack of memory
+// there is about; untouched, its pages are not resident either.
 MemoryReserve::MemoryReserve(std::size_t bytes) : m_bytes(bytes)
 {
 #if defined(__unix__)
@@ -20,8 +22,6 @@ MemoryReserve::MemoryReserve(std::size_t bytes) : m_bytes(bytes)
 #else
     m_block = std::malloc(bytes);
 #endif
-    if (m_block)
-        std::memset(m_block, 0xA5, bytes);
 }
 
 void MemoryReserve::release()

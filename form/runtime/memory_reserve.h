@@ -8,8 +8,9 @@ namespace form {
 
 class MemoryReserve {
 public:
-    // Takes `bytes` and touches every page, so that the memory is really
-    // there; without it, the reserve is simply empty.
+    // Takes `bytes` of address space (on Windows, of committed memory) without
+    // touching its pages: what a limit counts is held, and nothing is made
+    // resident for it. Without it, the reserve is simply empty.
     explicit MemoryReserve(std::size_t bytes);
     ~MemoryReserve() { release(); }
     MemoryReserve(const MemoryReserve&) = delete;

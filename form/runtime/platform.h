@@ -31,6 +31,12 @@ public:
     // The fatal-error box (error icon, no owner), then the end of the process.
     virtual void showFatalError(const QString& title, const QString& text) = 0;
     [[noreturn]] virtual void endProcess(int exitCode) = 0;
+    // Memory ran out inside a library on the GUI thread; its fatal error is
+    // to be reported once the library's work is done. Called from inside the
+    // failing request: asks for no memory and takes no lock. Sees to it that
+    // the report comes soon (the message loop is woken for it) and that the
+    // process ends with -1 if it does not come within the deadline.
+    virtual void fatalReportPending() = 0;
 
     // Calls `elapsed` from the message loop every `periodMs` milliseconds
     // until the returned countdown is destroyed; never from inside this call.

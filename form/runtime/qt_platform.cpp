@@ -1,7 +1,12 @@
 #include "runtime/qt_platform.h"
 
+#include "runtime/standard_error.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QStyle>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
@@ -11,6 +16,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -47,12 +53,13 @@ private:
 // memory still short, a lock held by the code that failed, a structure left
 // half changed. Then the end comes without the box, never as a crash or a
 // wait: a crash, or a box not up within the deadline, ends the process with
-// -1 at once.
-constexpr unsigned boxDeadlineSeconds = 10;
+// -1 at once. Its message is on standard error by then.
+constexpr unsigned boxDeadlineSeconds = 2;
 
 #if defined(Q_OS_UNIX)
 extern "C" void endAtOnce(int)
 {
+    standard_error::passOnHeld();
     _exit(255);
 }
 
@@ -82,7 +89,57 @@ void guardTheEnd() {}
 void boxIsUp() {}
 #endif
 
+void noAccessibilityUpdates(QAccessibleEvent*) {}
+
 } // namespace
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform()
+{
+    m_fatalIcon.reset();
+#if defined(Q_OS_UNIX)
+    m_wakeNotifier.reset();
+    if (m_wakeRead >= 0) {
+        close(m_wakeRead);
+        close(m_wakeWrite);
+    }
+#endif
+}
+
+void QtPlatform::prepareForFatalErrors()
+{
+    // As the box would make it itself, at the size its style gives icons.
+    QStyle* style = QApplication::style();
+    const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    m_fatalIcon = style->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(QSize(size, size), qApp->devicePixelRatio());
+    // Asking once sets up the accessibility bridge now, if it is to be,
+    // rather than when the box is built.
+    QAccessible::isActive();
+#if defined(Q_OS_UNIX)
+    int ends[2];
+    if (m_wakeRead >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_wakeRead = ends[0];
+    m_wakeWrite = ends[1];
+    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeRead, QSocketNotifier::Read);
+    // Its activation is an event like any other: the application reports what
+    // is pending once it has been handled. Waking once is enough.
+    QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, m_wakeNotifier.get(),
+                     [this] { m_wakeNotifier->setEnabled(false); });
+#endif
+}
+
+void QtPlatform::fatalReportPending()
+{
+    guardTheEnd();
+#if defined(Q_OS_UNIX)
+    if (m_wakeWrite >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t written = write(m_wakeWrite, &wake, 1);
+    }
+#endif
+}
 
 void QtPlatform::showMessageBox(const QString& text, const QString& title, QWindow* front)
 {
@@ -102,11 +159,18 @@ void QtPlatform::showMessageBox(const QString& text, const QString& title, QWind
 void QtPlatform::showFatalError(const QString& title, const QString& text)
 {
     guardTheEnd();
-    if (!QApplication::instance()) {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+    // Without an application there is no box: the message is on standard
+    // error already.
+    if (!QApplication::instance())
         return;
-    }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    // The accessibility bridge would speak D-Bus for every change the box
+    // makes; nothing of it may run now.
+    QAccessible::installUpdateHandler(&noAccessibilityUpdates);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    // The error icon as it was made ready; looked up now, it could wait on
+    // the icon theme's settings for ever.
+    if (m_fatalIcon)
+        box.setIconPixmap(*m_fatalIcon);
     // Up once its own loop runs: from then on it is the user's to close.
     QTimer::singleShot(0, &box, &boxIsUp);
     box.exec();

@@ -4,16 +4,43 @@
 
 #include "runtime/platform.h"
 
+#include <QPixmap>
+
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
 namespace form {
 
 class QtPlatform : public Platform {
 public:
+    QtPlatform();
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    // Once the application is up: makes ready what the fatal-error box and
+    // its report need, so that none of it is looked for (icon themes,
+    // settings, the accessibility bridge and its D-Bus connection) while
+    // memory is short or a library holds its locks.
+    void prepareForFatalErrors();
+
     void showMessageBox(const QString& text, const QString& title, QWindow* front) override;
     void showFatalError(const QString& title, const QString& text) override;
     [[noreturn]] void endProcess(int exitCode) override;
+    void fatalReportPending() override;
     std::unique_ptr<Countdown> startCountdown(int periodMs, std::function<void()> elapsed) override;
     int doubleClickInterval() const override;
     int doubleClickDistance() const override;
+
+private:
+    std::optional<QPixmap> m_fatalIcon; // a QPixmap needs the application first
+    // A byte written to the pipe wakes the message loop, whose next event
+    // then reports what is pending.
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 };
 
 } // namespace form

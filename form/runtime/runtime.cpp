@@ -2,6 +2,7 @@
 
 #include "runtime/fatal_error.h"
 #include "runtime/qt_input.h"
+#include "runtime/standard_error.h"
 #include "controls/timer_unit.h"
 #include "controls/window.h"
 
@@ -112,6 +113,7 @@ Window* Runtime::loadWindow(WindowId id)
     m_dispatchEnabled = false;
     auto* window = new Window(*form.form, ByteSet::fromConstantPool(m_constantPool, form.backgroundPicture.block()));
     takeIn(*window, form);
+    reportPendingFailure();
     m_dispatchEnabled = !m_shutDown;
 
     raise(*window, event::created);
@@ -150,20 +152,51 @@ void Runtime::shutdown()
 void Runtime::fatalError(const std::string& message)
 {
     beginFatalError();
+    standard_error::sayLine(message);
     endWithFatalError(message);
 }
 
-void Runtime::fatalAllocationFailure(std::size_t bytes)
+void Runtime::fatalAllocationFailure(RequestedBytes bytes)
 {
     // The reserve goes back before the message is made, which needs memory.
     beginFatalError();
-    endWithFatalError(allocationFailureMessage(bytes));
+    const AllocationFailureText text = allocationFailureText(bytes);
+    standard_error::sayLine(text.view());
+    endWithFatalError(std::string(text.view()));
 }
 
-void Runtime::reportOutOfMemory(std::size_t bytes)
+void Runtime::reportOutOfMemory(RequestedBytes bytes)
 {
     if (Runtime* runtime = current())
         runtime->fatalAllocationFailure(bytes);
+}
+
+bool Runtime::outOfMemory(RequestedBytes bytes)
+{
+    Runtime* runtime = currentRuntime;
+    if (!runtime || runtime->m_fatalErrorBegun || runtime->m_failurePending)
+        return false;
+    runtime->m_failurePending = true;
+    runtime->m_pendingFailureBytes = bytes;
+    runtime->m_dispatchEnabled = false;
+    runtime->m_reserve.release();
+    runtime->m_platform.fatalReportPending();
+    return true;
+}
+
+void Runtime::reportPendingFailure()
+{
+    Runtime* runtime = currentRuntime;
+    if (!runtime || !runtime->m_failurePending || runtime->m_fatalErrorBegun)
+        return;
+    runtime->beginFatalError();
+    // Said on standard error already, from inside the request that failed.
+    runtime->endWithFatalError(std::string(allocationFailureText(runtime->m_pendingFailureBytes).view()));
+}
+
+bool Runtime::failurePending()
+{
+    return currentRuntime && currentRuntime->m_failurePending;
 }
 
 void Runtime::beginFatalError()
@@ -199,6 +232,7 @@ void Runtime::runAsHandler(const std::function<void()>& call)
         // can hold), and has no byte count to report.
         fatalAllocationFailure(0);
     }
+    reportPendingFailure();
 }
 
 void Runtime::watchTimers(Window& window)

@@ -13,6 +13,7 @@
 #include "controls/form_definition.h"
 #include "runtime/memory_reserve.h"
 #include "runtime/platform.h"
+#include "pictures/allocation_failure.h"
 #include "pictures/snapshot_journal.h"
 
 #include <QImage>
@@ -64,15 +65,33 @@ public:
     Platform& platform() const { return m_platform; }
 
     // Shows the fatal-error box with dispatch off for good, then ends the
-    // process with -1; the exit routine does not run. The emergency reserve
-    // is given back first, for the box to be built with. A fatal error while
-    // another one's box is being built or shown ends the process at once.
+    // process with -1; the exit routine does not run. The message goes to
+    // standard error first, for the case where no box can be shown. The
+    // emergency reserve is given back first, for the box to be built with.
+    // A fatal error while another one's box is being built or shown ends the
+    // process at once.
     [[noreturn]] void fatalError(const std::string& message);
     // The fatal error "分配 N 字节内存失败!" for an allocation of `bytes` that failed.
-    [[noreturn]] void fatalAllocationFailure(std::size_t bytes);
-    // For the program's allocator and event loop: the current runtime's
+    [[noreturn]] void fatalAllocationFailure(RequestedBytes bytes);
+    // For the program's event handling: the current runtime's
     // fatalAllocationFailure; returns only when there is no runtime.
-    static void reportOutOfMemory(std::size_t bytes);
+    static void reportOutOfMemory(RequestedBytes bytes);
+
+    // For the program's allocator, from inside a request for memory that
+    // failed on the GUI thread, where a library may be in the middle of its
+    // work and hold its locks; the allocator has said the failure on
+    // standard error already. Asks for no memory and takes no lock: dispatch
+    // goes off, the reserve is given back, and the fatal error is reported
+    // on the way out (reportPendingFailure), within the platform's deadline.
+    // Returns false when that cannot be: no runtime, or a fatal error under
+    // way already.
+    static bool outOfMemory(RequestedBytes bytes);
+    // Shows the fatal error of a failure outOfMemory took in, if there is
+    // one, and ends the process; otherwise does nothing. Called where no
+    // library is in the middle of its work: after each event and handler,
+    // and once the application is up.
+    static void reportPendingFailure();
+    static bool failurePending();
 
     // Dispatch. A handler that runs out of memory (AllocationFailure, or a
     // std::bad_alloc from Qt or the standard library) ends in the fatal error.
@@ -152,6 +171,8 @@ private:
     bool m_loopRunning = false;
     bool m_shutDown = false;
     bool m_fatalErrorBegun = false;
+    bool m_failurePending = false;
+    RequestedBytes m_pendingFailureBytes = 0;
     std::weak_ptr<const SnapshotJournal> m_snapshotJournal;
 };
 

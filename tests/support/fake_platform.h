@@ -44,6 +44,9 @@ public:
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
+    // The report then comes where the runtime next looks for it: the tests
+    // hold no deadline and wake no loop.
+    void fatalReportPending() override { ++fatalReportsPending; }
 
     std::unique_ptr<form::Countdown> startCountdown(int periodMs, std::function<void()> elapsed) override
     {
@@ -77,6 +80,7 @@ public:
     std::function<void()> whileBoxIsOpen;
     std::function<void()> whileFatalBoxIsOpen;
     QString fatalErrorText; // the fatal-error box's, once it has been shown
+    int fatalReportsPending = 0;
 
 private:
     struct Entry {
