@@ -30,7 +30,8 @@ constexpr const char* help =
     "\n"
     "Exit status:\n"
     " 0    when the window is closed,\n"
-    " 1    when no display can be opened or a write fails,\n"
+    " 1    when the window cannot be opened (no usable display, platform\n"
+    "      or screen) or a write fails,\n"
     " 2    for an unknown option,\n"
     " 255  after a fatal error.\n";
 

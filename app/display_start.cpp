@@ -1,33 +1,114 @@
 #include "app/display_start.h"
 
+#include "app/display_option.h"
+#include "app/start_failure.h"
+
+#include "pictures/allocation_failure.h"
+#include "runtime/standard_error.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdlib>
+#include <string_view>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// The one StartupMessages holding, for the message handler.
-int realStderr = -1;
-QtMessageHandler qtHandler = nullptr;
+namespace standard_error = form::standard_error;
+
+// Qt's handler from before, kept for the whole run and never cleared: a
+// message handled on another thread while release() puts it back may still
+// be on its way to it.
+std::atomic<QtMessageHandler> previousHandler {nullptr};
+// Made before the handler is installed and not changed after, so that
+// saying it needs no memory.
+std::string noDisplayLine;
+
+void writeOut(std::string_view text)
+{
+    standard_error::writeAll(standard_error::realDescriptor.load(), text);
+}
+
+// The beginning of what was held back, read in place: enough to tell why
+// Qt failed, which it says near the start.
+std::string_view peekHeld()
+{
+    static char buffer[64 * 1024];
+    std::size_t length = 0;
+#ifdef Q_OS_UNIX
+    const int held = standard_error::heldDescriptor.load();
+    while (held >= 0 && length < sizeof buffer) {
+        const ssize_t n = pread(held, buffer + length, sizeof buffer - length, static_cast<off_t>(length));
+        if (n <= 0)
+            break;
+        length += static_cast<std::size_t>(n);
+    }
+#endif
+    return {buffer, length};
+}
+
+[[noreturn]] void endStart(const QString& fatalMessage)
+{
+    std::fflush(stderr);
+    const QByteArray fatal = fatalMessage.toLocal8Bit();
+    switch (classifyStartFailure(peekHeld(), std::string_view(fatal.constData(), fatal.size()))) {
+    case StartFailure::NoDisplay:
+        // Qt's noise about plugins and reinstalling would only mislead.
+        standard_error::heldDescriptor.exchange(-1);
+        writeOut(noDisplayLine);
+        std::_Exit(1);
+    case StartFailure::OutOfMemory:
+        standard_error::passOnHeld();
+        standard_error::sayLine(form::allocationFailureText(0).view());
+        std::_Exit(-1);
+    case StartFailure::Other:
+        break;
+    }
+    standard_error::passOnHeld();
+    writeOut(std::string_view(fatal.constData(), fatal.size()));
+    writeOut("\n");
+    std::_Exit(1);
+}
 
 void catchFatal(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtFatalMsg) {
-        qtHandler(type, context, message);
+    // No core and no abort: nothing has been shown yet, nothing is lost.
+    if (type == QtFatalMsg)
+        endStart(message);
+    if (const QtMessageHandler previous = previousHandler.load()) {
+        previous(type, context, message);
         return;
     }
-    // No core and no abort: nothing has been shown yet, nothing is lost.
-    StartupMessages::stopHolding();
-    std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    standard_error::writeAll(2, std::string_view(line.constData(), line.size()));
 }
+
+#ifdef Q_OS_UNIX
+struct sigaction previousAbortAction;
+
+// A library that gives up with abort() while Qt starts still gets what was
+// held back out; then the abort goes on as it would have.
+extern "C" void passOnBeforeAbort(int)
+{
+    standard_error::passOnHeld();
+    signal(SIGABRT, SIG_DFL);
+    raise(SIGABRT);
+}
+
+// Xlib ends the process with exit(1) when its connection breaks.
+extern "C" void passOnAtExit()
+{
+    standard_error::passOnHeld();
+}
+#endif
 
 std::string describe(const char* name)
 {
@@ -39,24 +120,28 @@ std::string describe(const char* name)
 
 } // namespace
 
-std::string noDisplayMessage()
+std::string noDisplayMessage(int argc, const char* const* argv)
 {
-    return "velquin: no usable display server to open the window on (" + describe("DISPLAY") + ", "
-        + describe("WAYLAND_DISPLAY") + ")";
+    const std::optional<std::string> option = displayOption(argc, argv);
+    const std::string x = option ? "-display " + *option : describe("DISPLAY");
+    return "velquin: no usable display server to open the window on (" + x + ", " + describe("WAYLAND_DISPLAY")
+        + ")";
 }
 
 void StartupMessages::stopHolding()
 {
     std::fflush(stderr);
 #ifdef Q_OS_UNIX
-    if (realStderr >= 0)
-        dup2(realStderr, STDERR_FILENO);
+    const int real = standard_error::realDescriptor.load();
+    if (real != STDERR_FILENO)
+        dup2(real, STDERR_FILENO);
 #endif
-    realStderr = -1;
+    standard_error::passOnHeld();
 }
 
-StartupMessages::StartupMessages()
+StartupMessages::StartupMessages(int argc, const char* const* argv)
 {
+    noDisplayLine = noDisplayMessage(argc, argv) + "\n";
 #ifdef Q_OS_UNIX
     std::fflush(stderr);
     // Xlib and libwayland write their complaints straight to the descriptor.
@@ -66,9 +151,21 @@ StartupMessages::StartupMessages()
         close(m_stderr);
         m_stderr = -1;
     }
-    realStderr = m_stderr;
+    if (m_stderr >= 0) {
+        standard_error::realDescriptor.store(m_stderr);
+        standard_error::heldDescriptor.store(fileno(m_held));
+    }
+    static const bool registered = std::atexit(passOnAtExit) == 0;
+    (void)registered;
+    struct sigaction action {};
+    action.sa_handler = passOnBeforeAbort;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, &previousAbortAction);
 #endif
-    qtHandler = qInstallMessageHandler(catchFatal);
+    // Once only: a second StartupMessages must not take itself for Qt's.
+    QtMessageHandler expected = nullptr;
+    previousHandler.compare_exchange_strong(expected, qInstallMessageHandler(catchFatal));
+    m_holding = true;
 }
 
 StartupMessages::~StartupMessages()
@@ -76,27 +173,33 @@ StartupMessages::~StartupMessages()
     release();
 }
 
+void StartupMessages::refuse(const std::string& reason, bool replacesHeld)
+{
+    if (replacesHeld)
+        standard_error::heldDescriptor.exchange(-1);
+    release();
+    standard_error::sayLine(reason);
+}
+
 void StartupMessages::release()
 {
-    if (!qtHandler)
+    if (!m_holding)
         return;
-    qInstallMessageHandler(qtHandler);
-    qtHandler = nullptr;
+    m_holding = false;
+    qInstallMessageHandler(previousHandler.load());
     std::fflush(stderr);
 #ifdef Q_OS_UNIX
+    sigaction(SIGABRT, &previousAbortAction, nullptr);
     if (m_stderr >= 0) {
+        // Descriptor 2 first, so that nothing written meanwhile is lost.
         dup2(m_stderr, STDERR_FILENO);
+        standard_error::passOnHeld();
+        standard_error::realDescriptor.store(STDERR_FILENO);
         close(m_stderr);
         m_stderr = -1;
-        realStderr = -1;
-        std::rewind(m_held);
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, m_held)) > 0)
-            std::fwrite(buffer, 1, n, stderr);
-        std::fflush(stderr);
     }
 #endif
+    standard_error::heldDescriptor.store(-1);
     if (m_held)
         std::fclose(m_held);
     m_held = nullptr;

@@ -5,6 +5,8 @@
 #include "app/command_line.h"
 #include "app/display_start.h"
 #include "app/font_check.h"
+#include "app/screen_check.h"
+#include "app/standard_descriptors.h"
 #include "app/start_program.h"
 
 #include "runtime/application.h"
@@ -15,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    openClosedStandardDescriptors();
     if (const std::optional<int> answered = answerCommandLine(argc, argv, stdout))
         return *answered;
     // The runtime comes first: from here on, memory that runs out is its
@@ -23,8 +26,12 @@ int main(int argc, char** argv)
     form::Runtime runtime(platform);
     allocator::reportFailuresOnThisThread(&form::Runtime::outOfMemory);
 
-    StartupMessages startup;
+    StartupMessages startup(argc, argv);
     form::Application application(argc, argv);
+    if (const std::optional<ScreenRefusal> refusal = refuseScreen()) {
+        startup.refuse(refusal->reason, refusal->noScreen);
+        return 1;
+    }
     startup.release();
     platform.prepareForFatalErrors();
     // Memory that ran out while Qt started is reported now that a box can be.

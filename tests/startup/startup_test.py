@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """What the real program says before it opens a window: --help and --version
-as GNU programs answer them, one clear line and exit status 1 when no display
-server can be used (none named, one that is not there, one that refuses the
-connection), and a warning naming the font package when no font has the
-Chinese characters, after which the program runs as usual.
+as GNU programs answer them, unknown options refused, one clear line and exit
+status 1 when no display server can be used (none named, one that is not
+there, one that refuses the connection), Qt's own reason when it cannot start
+for another, screens it cannot draw on refused, a closed standard error
+survived, and a warning naming the font package when no font has the Chinese
+characters, after which the program runs as usual.
 
 Usage: startup_test.py <velquin> <version> [unittest options]"""
 
+import contextlib
 import os
 import pathlib
+import select
 import subprocess
 import sys
 import tempfile
@@ -44,6 +48,31 @@ def unused_display():
     raise RuntimeError("every display number is taken")
 
 
+@contextlib.contextmanager
+def x_server(depth):
+    """An Xvfb of its own with a screen `depth` bits deep, on the display
+    number it picks itself."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"640x480x{depth}",
+                               "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        number = b""
+        while not number.endswith(b"\n"):
+            if not select.select([read_end], [], [], 30)[0]:
+                raise TimeoutError("Xvfb told no display number within 30 s")
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                raise RuntimeError(f"Xvfb ended with {server.wait()}")
+            number += chunk
+        yield f":{number.decode().strip()}"
+    finally:
+        os.close(read_end)
+        server.terminate()
+        server.wait(timeout=30)
+
+
 class Questions(unittest.TestCase):
     """Answered without a display: the answer needs no window."""
 
@@ -52,6 +81,7 @@ class Questions(unittest.TestCase):
             (["--help"], "Usage: velquin"),
             (["-h"], "Usage: velquin"),
             (["-platform", "offscreen", "--help"], "Usage: velquin"),
+            (["--platform", "offscreen", "--help"], "Usage: velquin"),
             (["--version"], f"velquin {VERSION}\n"),
             (["--version", "--help"], f"velquin {VERSION}\n"),
         ]
@@ -67,6 +97,25 @@ class Questions(unittest.TestCase):
         usage = run(["--help"], bare_environment()).stdout
         for option in ("--help", "--version"):
             self.assertIn(option, usage)
+
+
+    def test_answer_that_cannot_be_written(self):
+        for question in ("--version", "--help"):
+            with self.subTest(question), open("/dev/full", "w") as full:
+                result = subprocess.run([PROGRAM, question], env=bare_environment(), stdin=subprocess.DEVNULL,
+                                        stdout=full, stderr=subprocess.PIPE, text=True, timeout=30)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr, "velquin: write error: No space left on device\n")
+
+    def test_unknown_options_refused_before_any_display(self):
+        # No display is named: a window tried would end in another message.
+        for option in ("--bogus-option", "-bogus", "--bogus=1"):
+            with self.subTest(option):
+                result = run([option], bare_environment())
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr, f"velquin: unrecognized option '{option}'\n"
+                                                "Try 'velquin --help' for more information.\n")
 
 
 class NoDisplayServer(unittest.TestCase):
@@ -102,6 +151,69 @@ class NoDisplayServer(unittest.TestCase):
         with DesktopSession(refuse_clients=True) as desktop:
             env = desktop.environment()
             self.check_refused(env, [f"DISPLAY={desktop.display}"])
+
+
+    def test_display_option_wins_over_the_environment(self):
+        missing = unused_display()
+        with DesktopSession() as desktop:
+            for option in ("-display", "--display"):
+                with self.subTest(option):
+                    result = run([option, missing], desktop.environment())
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertEqual(result.stderr,
+                                     f"{NO_DISPLAY} (-display {missing}, WAYLAND_DISPLAY is not set)\n")
+
+
+class CannotStartOtherwise(unittest.TestCase):
+    """Status 1 and a reason that is not the display server's, never an
+    abort."""
+
+    def test_platforms_that_cannot_start(self):
+        cases = [
+            # Qt's own words: the plugin is missing, these are the ones there are.
+            ("no such platform plugin", {"QT_QPA_PLATFORM": "bogus"},
+             ['Could not find the Qt platform plugin "bogus"', "Available platform plugins are:"], None),
+            ("a framebuffer that is not there", {"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"},
+             ["velquin: the linuxfb platform found no screen to open the window on"], 1),
+        ]
+        with DesktopSession() as desktop:
+            for name, extra, shown, line_count in cases:
+                with self.subTest(name):
+                    result = run([], desktop.environment(**extra))
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertNotIn(NO_DISPLAY, result.stderr)
+                    for part in shown:
+                        self.assertIn(part, result.stderr)
+                    if line_count:
+                        self.assertEqual(len(result.stderr.splitlines()), line_count, result.stderr)
+
+    def test_screen_of_eight_bits_refused(self):
+        with x_server(8) as display:
+            result = run([], bare_environment(DISPLAY=display))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        # What Qt said on the way up comes first, the program's reason last.
+        self.assertEqual(result.stderr.splitlines()[-1],
+                         "velquin: the display's colour depth of 8 bits is not supported (15 or more needed)")
+
+
+class Runs(unittest.TestCase):
+    """Started in ways that must not stop it: it shows its window, and Esc
+    ends it with status 0."""
+
+    def test_runs_and_ends_on_escape(self):
+        cases = [
+            ("standard error closed", ["sh", "-c", 'exec "$0" "$@" 2>&-', PROGRAM]),
+            ("a style of Qt's", [PROGRAM, "-style", "Fusion"]),
+        ]
+        for name, argv in cases:
+            with self.subTest(name), DesktopSession() as desktop:
+                program = desktop.start(argv)
+                desktop.wait_for_window(TITLE)
+                # What the program would write to standard error goes nowhere,
+                # not into the first file it happened to open.
+                self.assertEqual(os.readlink(f"/proc/{program.pid}/fd/2") == "/dev/null", "closed" in name)
+                desktop.key("Escape")
+                self.assertEqual(program.wait(timeout=30), 0)
 
 
 class ChineseFont(unittest.TestCase):
