@@ -54,6 +54,7 @@ constexpr auto quietLimit = 8s;
 constexpr auto quietAfterFatal = 3s;
 // How often input a window may have missed is sent again.
 constexpr auto resendAfter = 700ms;
+constexpr auto restrokeAfter = 2s;
 
 const std::string title = "Velquin1.0";
 const std::string hintTitle = "Marnothmarnoth.example";
@@ -160,8 +161,15 @@ protected:
                 client = x().windowGeometry(*window);
                 stroke(client.topLeft());
                 run.stroked = true;
+                lastInput = now;
             } else if (window && !run.holeSeen) {
                 run.holeSeen = showsHole(client.topLeft());
+                // A stroke sent while the hint's grab was still going may be
+                // lost; another costs nothing.
+                if (!run.holeSeen && now - lastInput >= restrokeAfter) {
+                    stroke(client.topLeft());
+                    lastInput = now;
+                }
             } else if (window && (!run.escapePressed || resend)) {
                 pressKey(*window, "Escape");
                 run.escapePressed = true;
@@ -205,8 +213,9 @@ protected:
         const LimitedRun run = runUnder(limitKiB);
         std::printf("%s\n", run.describe().c_str());
         std::fflush(stdout);
-        EXPECT_FALSE(run.refusal().has_value()) << "the run at " << limitKiB << " KiB above; its standard error:\n"
-                                                << run.errorOutput;
+        EXPECT_FALSE(run.refusal().has_value())
+            << "the run at " << limitKiB << " KiB above; "
+            << (run.errorOutput.empty() ? "nothing on standard error" : "its standard error:\n" + run.errorOutput);
         return run;
     }
 
