@@ -1,79 +1,89 @@
 // The real program on bare X under a series of limits on its address space.
 // Each run dismisses the hint, makes a stroke, and presses plain Esc once the
-// stroke shows; memory may run out anywhere on the way. Whatever happens, the
-// program either ends with exit code -1 (255 here), after its fatal-error box
-// if it could show one, which the test closes, or runs normally and ends
-// with 0 on Esc: never by a signal, an abort or a wait that does not end.
-#include "assets/constant_pool.h"
-#include "pictures/byte_set.h"
-#include "pictures/jpeg_decoder.h"
-#include "pictures/scale.h"
+// stroke shows; memory may run out anywhere on the way. The limits are found
+// here, on this machine and this build, rather than written down: what the
+// program and Qt need moves with both. First the lowest limit that lets a
+// whole run through is found by bisection, then a spread of limits below it
+// is swept, down to where Qt cannot start, and some just below it, where
+// memory runs out late: while the hint shows, during the stroke, while the
+// holes are painted.
+//
+// Whatever happens, the program ends normally with 0 after Esc, or with 255
+// after its fatal-error box (which the test closes) or, when the box could
+// not be shown, after the line "velquin: 分配 N 字节内存失败!" on standard
+// error; or with 1 when Qt reports its X connection broken. Never by a
+// signal, silently, claiming there is no display, or by waiting for ever.
 #include "tests/desktop/desktop.h"
-
-#include <QColor>
+#include "tests/e2e/bare_x_pictures.h"
+#include "tests/e2e/limited_run.h"
+#include "tests/e2e/program_output.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <algorithm>
+#include <cstdio>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using e2e::LimitedRun;
 
-// The address-space limits, in KiB as `ulimit -v` counts them, found by
-// running this sweep over wider ranges (Debian 12, Qt 6.4.2, this harness's
-// Xvfb). From 110 000 KiB the window appears; below that the program runs out
-// while Qt starts up (and from about 80 000 KiB down the dynamic loader or
-// Qt's platform plugin fails before the program runs at all). Up to 121 000
-// KiB memory runs out before the stroke is done: at start-up, while the hint
-// box is built, during the stroke or while the window is painted. The last
-// limit, just above, is a normal run.
-constexpr std::uint64_t limitsKiB[] = {110000, 112000, 114000, 116000, 118000, 119000, 120000, 121000, 123000};
+// The bisection's first bracket, in KiB as `ulimit -v` counts them: far
+// below what Qt needs to start, and far above what a whole run takes.
+constexpr std::uint64_t bracketLowKiB = 32 * 1024;
+constexpr std::uint64_t bracketHighKiB = 1024 * 1024;
+// How close the bisection comes: about eleven runs from that bracket.
+constexpr std::uint64_t resolutionKiB = 512;
+// The spread: this many limits, evenly from this share of the threshold up
+// to the threshold itself; there the loader, Qt's start, the window, the hint
+// and the stroke each run out somewhere.
+constexpr int spreadLimits = 12;
+constexpr double spreadFrom = 0.7;
+// And these just under the threshold, where memory runs out late.
+constexpr std::uint64_t lateOffsetsKiB[] = {256, 1024, 2048, 4096};
 
-// A run hung if it is still going after this: far longer than a run takes
-// (a few seconds), and longer than the ten seconds the program allows its
-// fatal-error box to come up.
+// A run is given up as hung past any of these. A whole run takes a few
+// seconds; nothing the program does takes more than a second without
+// something to see, but a loaded machine may slow its start several times.
 constexpr auto runDeadline = 40s;
+constexpr auto quietLimit = 8s;
+// Once it has said it failed, the program ends within two seconds unless it
+// shows its box: a little more before calling it stalled.
+constexpr auto quietAfterFatal = 3s;
+// How often input a window may have missed is sent again.
+constexpr auto resendAfter = 700ms;
+constexpr auto restrokeAfter = 2s;
 
 const std::string title = "Velquin1.0";
 const std::string hintTitle = "Marnothmarnoth.example";
 const std::string fatalTitle = "错误";
+// Where the stroke goes, in client coordinates, and the pixel that tells its last disc became a hole.
+const QPoint strokeStart(100, 300);
+const QPoint strokeEnd(220, 300);
 
-QImage poolPicture(const std::uint8_t* block)
-{
-    const auto pool = assets::constantPool();
-    const auto data = form::readByteSet(pool.subspan(std::size_t(block - pool.data())));
-    return form::decodeJpeg(*data).value_or(QImage());
-}
-
-bool near(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-        && std::abs(a.blue() - b.blue()) <= 2;
-}
-
-// What one run went through.
-struct LimitedRun {
-    std::uint64_t limitKiB = 0;
-    bool windowSeen = false;
-    bool hintDismissed = false;
-    bool stroked = false;
-    bool holeSeen = false;
-    bool escapePressed = false;
-    int fatalBoxes = 0;
-    std::optional<int> exitCode;
-
-    std::string describe() const
-    {
-        std::ostringstream out;
-        out << limitKiB << " KiB:" << (windowSeen ? " window" : "") << (hintDismissed ? ", hint dismissed" : "")
-            << (stroked ? ", stroke" : "") << (holeSeen ? ", hole shown" : "") << (escapePressed ? ", Esc" : "")
-            << (fatalBoxes ? ", fatal-error box closed" : "") << ", exit "
-            << (exitCode ? std::to_string(*exitCode) : std::string("none"));
-        return out.str();
-    }
+// What the test can see of a run at one moment; a change is a sign of life.
+struct Seen {
+    bool window = false;
+    bool hint = false;
+    bool fatalBox = false;
+    std::size_t errorBytes = 0;
+    int progress = 0;
+    bool operator==(const Seen&) const = default;
 };
+
+// The next step of a whole run, which the program has not yet made.
+std::string awaited(const LimitedRun& run)
+{
+    if (!run.windowSeen)
+        return "the window";
+    if (!run.hintDismissed)
+        return "the hint box";
+    if (!run.holeSeen)
+        return "the stroke's hole";
+    return "the exit after Esc";
+}
 
 class OutOfMemorySweep : public ::testing::Test {
 protected:
@@ -94,77 +104,159 @@ protected:
         input({"key", key});
     }
 
+    void stroke(QPoint clientOrigin)
+    {
+        const QPoint from = clientOrigin + strokeStart;
+        input({"mousemove", std::to_string(from.x()), std::to_string(from.y()), "mousedown", "1"});
+        for (int step = 1; step <= 6; ++step)
+            input({"mousemove", std::to_string(from.x() + 20 * step), std::to_string(from.y())});
+        input({"mouseup", "1"});
+    }
+
+    bool showsHole(QPoint clientOrigin)
+    {
+        const QColor shown = x().grab(QRect(clientOrigin + strokeEnd, QSize(1, 1))).pixelColor(0, 0);
+        return e2e::nearColour(shown, hidden.pixelColor(strokeEnd));
+    }
+
     LimitedRun runUnder(std::uint64_t limitKiB)
     {
         LimitedRun run {.limitKiB = limitKiB};
-        e2e::Process program = desktop->startProgram(limitKiB * 1024);
-        std::optional<unsigned long> window;
+        const e2e::TempDir scratch;
+        const std::string errorLog = scratch.file("stderr");
+        e2e::Process program = desktop->startClient({e2e::programPath()}, {}, errorLog, limitKiB * 1024);
+        const auto start = Clock::now();
+        auto lastChange = start;
+        auto lastInput = start - resendAfter;
+        Seen last;
+        bool hintSeen = false;
+        std::optional<unsigned long> fatalBox;
+        std::string fatalSign; // the first sign the program has given up
         QRect client;
-        const QPoint strokeEnd(220, 300);
-        const auto end = std::chrono::steady_clock::now() + runDeadline;
-        while (std::chrono::steady_clock::now() < end) {
-            if ((run.exitCode = program.waitForExit(0ms)))
-                break;
-            if (const auto box = x().findWindow(fatalTitle)) {
-                ++run.fatalBoxes;
-                pressKey(*box, "Return");
-                std::this_thread::sleep_for(100ms);
-                continue;
-            }
-            if (!window && (window = x().findWindow(title)))
-                run.windowSeen = true;
-            if (window && !run.hintDismissed) {
-                if (const auto hint = x().findWindow(hintTitle)) {
+        while (!(run.exitCode = program.waitForExit(0ms))) {
+            const auto now = Clock::now();
+            const bool resend = now - lastInput >= resendAfter;
+            run.errorOutput = e2e::readWholeFile(errorLog);
+            const auto box = x().findWindow(fatalTitle);
+            const auto window = x().findWindow(title);
+            const auto hint = x().findWindow(hintTitle);
+            run.windowSeen |= window.has_value();
+            if (box) {
+                if (box != fatalBox) {
+                    ++run.fatalBoxes;
+                    fatalBox = box;
+                }
+                if (resend) {
+                    pressKey(*box, "Return");
+                    lastInput = now;
+                }
+            } else if (window && !run.hintDismissed) {
+                hintSeen |= hint.has_value();
+                run.hintDismissed = hintSeen && !hint;
+                if (hint && resend) {
                     pressKey(*hint, "Return");
-                    run.hintDismissed = true;
+                    lastInput = now;
                 }
-            } else if (run.hintDismissed && !run.stroked) {
+            } else if (window && !run.stroked) {
                 client = x().windowGeometry(*window);
-                const QPoint at = client.topLeft();
-                input({"mousemove", std::to_string(at.x() + 100), std::to_string(at.y() + 300), "mousedown", "1"});
-                for (int step = 1; step <= 6; ++step)
-                    input({"mousemove", std::to_string(at.x() + 100 + 20 * step), std::to_string(at.y() + 300)});
-                input({"mouseup", "1"});
+                stroke(client.topLeft());
                 run.stroked = true;
-            } else if (run.stroked && !run.escapePressed) {
-                // The stroke has been handled once its last disc is a hole.
-                const QPoint p = client.topLeft() + strokeEnd;
-                const QColor shown = x().grab(QRect(p, QSize(1, 1))).pixelColor(0, 0);
-                if (near(shown, hidden.pixelColor(strokeEnd))) {
-                    run.holeSeen = true;
-                    pressKey(*window, "Escape");
-                    run.escapePressed = true;
+                lastInput = now;
+            } else if (window && !run.holeSeen) {
+                run.holeSeen = showsHole(client.topLeft());
+                // A stroke sent while the hint's grab was still going may be
+                // lost; another costs nothing.
+                if (!run.holeSeen && now - lastInput >= restrokeAfter) {
+                    stroke(client.topLeft());
+                    lastInput = now;
                 }
+            } else if (window && (!run.escapePressed || resend)) {
+                pressKey(*window, "Escape");
+                run.escapePressed = true;
+                lastInput = now;
+            }
+
+            if (fatalSign.empty()) {
+                if (e2e::hasAllocationFailureLine(run.errorOutput))
+                    fatalSign = "the line on standard error";
+                else if (fatalBox && !box)
+                    fatalSign = "the fatal-error box was closed";
+                else if (run.windowSeen && !window && !run.escapePressed)
+                    fatalSign = "the window went";
+            }
+            const Seen seen {window.has_value(), hint.has_value(), box.has_value(), run.errorOutput.size(),
+                             run.hintDismissed + run.stroked + run.holeSeen + run.escapePressed};
+            if (seen != last)
+                lastChange = now;
+            last = seen;
+            if (!fatalSign.empty() && now - lastChange > quietAfterFatal) {
+                run.stall = "neither an exit nor a window change 3 s after " + fatalSign;
+                break;
+            }
+            if (now - lastChange > quietLimit) {
+                run.stall = "nothing changed for 8 s while waiting for " + awaited(run);
+                break;
+            }
+            if (now - start > runDeadline) {
+                run.stall = "still running after 40 s";
+                break;
             }
             std::this_thread::sleep_for(20ms);
         }
+        run.errorOutput = e2e::readWholeFile(errorLog);
+        return run;
+    }
+
+    // Runs, prints the outcome line and checks the ending.
+    LimitedRun checkedRun(std::uint64_t limitKiB)
+    {
+        const LimitedRun run = runUnder(limitKiB);
+        std::printf("%s\n", run.describe().c_str());
+        std::fflush(stdout);
+        EXPECT_FALSE(run.refusal().has_value())
+            << "the run at " << limitKiB << " KiB above; "
+            << (run.errorOutput.empty() ? "nothing on standard error" : "its standard error:\n" + run.errorOutput);
         return run;
     }
 
     std::unique_ptr<e2e::Desktop> desktop;
-    // The window's background on bare X, where the client area is the picture's size.
-    const QImage hidden = form::stretchPicture(poolPicture(assets::hiddenPicture()), QSize(354, 692));
+    const QImage hidden = e2e::hiddenOnBareX();
 };
 
-TEST_F(OutOfMemorySweep, EveryRunEndsWithMinusOneOrNormally)
+TEST_F(OutOfMemorySweep, EveryLimitEndsNormallyOrWithTheAllocationFailureReported)
 {
-    int fatal = 0;
-    int normal = 0;
-    for (const std::uint64_t limit : limitsKiB) {
-        const LimitedRun r = runUnder(limit);
-        std::printf("%s\n", r.describe().c_str());
-        ASSERT_TRUE(r.exitCode.has_value()) << r.describe() << ": still running after " << runDeadline.count() << " s";
-        if (*r.exitCode == 255) {
-            ++fatal;
-        } else {
-            EXPECT_EQ(*r.exitCode, 0) << r.describe() << " (255 is a fatal error, 128 + n the signal n)";
-            EXPECT_TRUE(r.escapePressed && r.fatalBoxes == 0) << r.describe() << ": ended without Esc";
-            ++normal;
-        }
+    // The lowest limit with a whole run, by bisection. Every run counts:
+    // those that fail on the way must fail as the program may.
+    ASSERT_FALSE(checkedRun(bracketLowKiB).normal())
+        << "a whole run fits in " << bracketLowKiB << " KiB: the bracket's low end must be lowered";
+    ASSERT_TRUE(checkedRun(bracketHighKiB).normal())
+        << "no whole run even in " << bracketHighKiB << " KiB: the bracket's high end must be raised";
+    std::uint64_t failing = bracketLowKiB;
+    std::uint64_t threshold = bracketHighKiB;
+    while (threshold - failing > resolutionKiB) {
+        const std::uint64_t middle = failing + (threshold - failing) / 2;
+        (checkedRun(middle).normal() ? threshold : failing) = middle;
     }
-    // The limits still span what they were chosen for.
-    EXPECT_GT(fatal, 0) << "no run ran out of memory: the limits need finding again";
-    EXPECT_GT(normal, 0) << "no run was a normal one: the limits need finding again";
+    std::printf("threshold: %llu KiB, the lowest limit found with a whole run (last failing %llu KiB)\n",
+                static_cast<unsigned long long>(threshold), static_cast<unsigned long long>(failing));
+
+    std::vector<std::uint64_t> limits;
+    const auto lowest = static_cast<std::uint64_t>(double(threshold) * spreadFrom);
+    for (int i = 0; i < spreadLimits; ++i)
+        limits.push_back(lowest + (threshold - lowest) * std::uint64_t(i) / (spreadLimits - 1));
+    for (const std::uint64_t offset : lateOffsetsKiB)
+        limits.push_back(threshold - offset);
+    std::sort(limits.begin(), limits.end());
+    std::printf("sweep: %zu limits from %llu to %llu KiB\n", limits.size(),
+                static_cast<unsigned long long>(limits.front()), static_cast<unsigned long long>(limits.back()));
+    int programRanOut = 0;
+    for (const std::uint64_t limit : limits) {
+        const LimitedRun run = checkedRun(limit);
+        programRanOut += !run.normal() && !run.neverRan();
+    }
+    // Memory ran out in the program itself somewhere in the spread; else it
+    // no longer reaches where it was meant to.
+    EXPECT_GT(programRanOut, 0) << "no limit of the sweep made the program itself run out of memory";
 }
 
 } // namespace
