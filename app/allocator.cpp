@@ -108,7 +108,7 @@ void* newBlock(std::size_t bytes, std::align_val_t alignment)
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t extra = align - 1 + sizeof(void*);
     if (bytes > SIZE_MAX - extra) {
-        if (policy::requestNotMet(form::RequestedBytes(bytes) + extra))
+        if (policy::requestNotMet(bytes))
             policy::endForLackOf(); // no retry makes it fit
         throw std::bad_alloc();
     }

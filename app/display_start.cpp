@@ -4,14 +4,17 @@
 #include "app/start_failure.h"
 
 #include "pictures/allocation_failure.h"
+#include "runtime/runtime.h"
 #include "runtime/standard_error.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #ifdef Q_OS_UNIX
@@ -31,6 +34,20 @@ std::atomic<QtMessageHandler> previousHandler {nullptr};
 // Made before the handler is installed and not changed after, so that
 // saying it needs no memory.
 std::string noDisplayLine;
+
+// Qt says why a plugin would not load only in its library category's debug
+// messages, which are off unless QT_DEBUG_PLUGINS asks for them. They are
+// turned on while Qt starts, read for a lack of memory and dropped, so that
+// a platform plugin that could not be mapped is told as memory run out.
+constexpr const char* libraryCategory = "qt.core.library";
+std::atomic<bool> readingLibraryMessages {false};
+std::atomic<bool> pluginLackedMemory {false};
+
+bool isLibraryMessage(QtMsgType type, const QMessageLogContext& context)
+{
+    return readingLibraryMessages && type == QtDebugMsg && context.category
+        && std::strcmp(context.category, libraryCategory) == 0;
+}
 
 void writeOut(std::string_view text)
 {
@@ -58,6 +75,17 @@ std::string_view peekHeld()
 [[noreturn]] void endStart(const QString& fatalMessage)
 {
     std::fflush(stderr);
+    // A request for memory failed first: it has been said already.
+    if (form::Runtime::failurePending()) {
+        standard_error::passOnHeld();
+        std::_Exit(-1);
+    }
+    if (pluginLackedMemory.load()) {
+        standard_error::passOnHeld();
+        // The size of the mapping that failed is not known: the loader keeps it.
+        standard_error::sayLine(form::allocationFailureText(0).view());
+        std::_Exit(-1);
+    }
     const QByteArray fatal = fatalMessage.toLocal8Bit();
     switch (classifyStartFailure(peekHeld(), std::string_view(fatal.constData(), fatal.size()))) {
     case StartFailure::NoDisplay:
@@ -83,6 +111,12 @@ void catchFatal(QtMsgType type, const QMessageLogContext& context, const QString
     // No core and no abort: nothing has been shown yet, nothing is lost.
     if (type == QtFatalMsg)
         endStart(message);
+    if (isLibraryMessage(type, context)) {
+        if (message.contains(QLatin1String("Cannot allocate memory"))
+            || message.contains(QLatin1String("failed to map segment")))
+            pluginLackedMemory.store(true);
+        return;
+    }
     if (const QtMessageHandler previous = previousHandler.load()) {
         previous(type, context, message);
         return;
@@ -165,6 +199,10 @@ StartupMessages::StartupMessages(int argc, const char* const* argv)
     // Once only: a second StartupMessages must not take itself for Qt's.
     QtMessageHandler expected = nullptr;
     previousHandler.compare_exchange_strong(expected, qInstallMessageHandler(catchFatal));
+    if (!qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS")) {
+        readingLibraryMessages = true;
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.core.library.debug=true"));
+    }
     m_holding = true;
 }
 
@@ -186,6 +224,10 @@ void StartupMessages::release()
     if (!m_holding)
         return;
     m_holding = false;
+    if (readingLibraryMessages) {
+        QLoggingCategory::setFilterRules(QString());
+        readingLibraryMessages = false;
+    }
     qInstallMessageHandler(previousHandler.load());
     std::fflush(stderr);
 #ifdef Q_OS_UNIX

@@ -1,7 +1,9 @@
 // Memory running out, wherever it runs out, ends in the runtime's fatal
-// error: the box "分配 N 字节内存失败!" with the size of the request that
-// failed, then exit code -1. The program's allocator is linked in, and the
-// tests fail its requests on purpose, one at a time, in child processes.
+// error: the line "velquin: 分配 N 字节内存失败!" on standard error at once,
+// then, once the code that failed is done, the box with the size of the
+// request that failed, then exit code -1. The program's allocator is linked
+// in, and the tests fail its requests on purpose, one at a time, in child
+// processes.
 #include "app/allocator.h"
 #include "assets/constant_pool.h"
 #include "controls/window.h"
@@ -23,15 +25,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,12 +50,20 @@ using testing_support::PointerDriver;
 // What the box must say after the request that failed, and what the tests'
 // reporter heard of it.
 const char* const reportsTheFailedRequest = "错误信息：分配 [0-9]+ 字节内存失败!\r\n\\(the failed request's size\\)$";
-std::size_t reportedBytes = 0;
+form::RequestedBytes reportedBytes = 0;
 
-void reportFailure(std::size_t bytes)
+bool reportFailure(form::RequestedBytes bytes)
 {
     reportedBytes = bytes;
-    form::Runtime::reportOutOfMemory(bytes);
+    return form::Runtime::outOfMemory(bytes);
+}
+
+// The failure is reported where the program reports it: once the event or
+// handler in which memory ran out is over. Code a test runs outside them
+// reaches that point here.
+void onTheWayOut()
+{
+    form::Runtime::reportPendingFailure();
 }
 
 // The platform of these tests: fatal errors as the fake platform shows
@@ -133,6 +148,7 @@ protected:
                     allocator::reportFailuresOnThisThread(&reportFailure);
                     allocator::failRequest(n);
                     operation();
+                    onTheWayOut();
                 },
                 ::testing::ExitedWithCode(255), reportsTheFailedRequest)
                 << "request " << n << " of " << requests;
@@ -181,8 +197,8 @@ void limitAddressSpaceTo(rlim_t bytes)
     setrlimit(RLIMIT_AS, &limit);
 }
 
-// The reserve is given back before the box is built: with the address space
-// used up, the box still finds that much room.
+// The reserve is given back as soon as memory runs out: the request that
+// failed is met when tried again, and the box still finds room afterwards.
 TEST_F(OutOfMemoryDeathTest, TheBoxHasTheReserveToBeBuiltWith)
 {
     EXPECT_EXIT(
@@ -193,9 +209,53 @@ TEST_F(OutOfMemoryDeathTest, TheBoxHasTheReserveToBeBuiltWith)
                 std::fprintf(stderr, room ? "room for the box" : "no room for the box");
             };
             limitAddressSpaceTo(addressSpaceInUse() + (1 << 20));
-            std::vector<char> big(8 << 20);
+            {
+                std::vector<char> big(3 << 20);
+                std::fprintf(stderr, "[met when tried again]");
+            }
+            onTheWayOut();
         },
-        ::testing::ExitedWithCode(255), "错误信息：分配 8388608 字节内存失败!\r\nroom for the box$");
+        ::testing::ExitedWithCode(255),
+        "velquin: 分配 3145728 字节内存失败!\n\\[met when tried again\\]\\[错误\\] 运行时出错!\r\n\r\n"
+        "错误信息：分配 3145728 字节内存失败!\r\nroom for the box$");
+}
+
+// A request that cannot be met even with the reserve given back ends the
+// process there, the line said: no box is tried in a state that allows none.
+TEST_F(OutOfMemoryDeathTest, ARequestTooLargeForTheReserveEndsAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            limitAddressSpaceTo(addressSpaceInUse() + (1 << 20));
+            std::vector<char> big(64 << 20);
+            std::fprintf(stderr, "the program carried on");
+        },
+        ::testing::ExitedWithCode(255), "velquin: 分配 67108864 字节内存失败!\n$");
+}
+
+// The box waits for the code that ran out to finish: a lock that code held
+// (Qt's settings, its D-Bus connection) is free again when the box is built.
+TEST_F(OutOfMemoryDeathTest, TheBoxComesOnceTheFailingCodeHasLetGoOfItsLocks)
+{
+    std::mutex libraryLock;
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            platform.whileFatalBoxIsOpen = [&libraryLock] {
+                const bool free = libraryLock.try_lock();
+                std::fprintf(stderr, free ? "the lock was free" : "the lock was held");
+            };
+            runtime.runAsHandler([&libraryLock] {
+                const std::lock_guard hold(libraryLock);
+                allocator::failRequest(1);
+                ::operator delete(::operator new(64));
+                std::fprintf(stderr, "[the handler went on]");
+            });
+        },
+        ::testing::ExitedWithCode(255),
+        "velquin: 分配 64 字节内存失败!\n\\[the handler went on\\]\\[错误\\].*分配 64 字节内存失败!\r\n"
+        "the lock was free$");
 }
 
 // The box of a fatal error that cannot be built without memory running out
@@ -212,8 +272,9 @@ TEST_F(OutOfMemoryDeathTest, RunningOutWhileTheBoxIsBuiltEndsAtOnce)
             };
             allocator::failRequest(1);
             ::operator delete(::operator new(4));
+            onTheWayOut();
         },
-        ::testing::ExitedWithCode(255), "分配 4 字节内存失败!\r\n$");
+        ::testing::ExitedWithCode(255), "分配 4 字节内存失败!\r\nvelquin: 分配 4 字节内存失败!\n$");
 }
 
 void* doNothing(void*)
@@ -221,20 +282,43 @@ void* doNothing(void*)
     return nullptr;
 }
 
+// Starts a thread with a stack of `bytes`; says whether it ran.
+bool startThread(std::size_t bytes)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, &doNothing, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_join(thread, nullptr);
+    return started;
+}
+
 // A thread whose stack cannot be had is memory run out too, reported with
 // the stack's size; Qt would otherwise wait for ever for the thread's work.
+// The box is never built inside pthread_create: the thread starts once the
+// reserve is given back, and the box comes after.
 TEST_F(OutOfMemoryDeathTest, AThreadWithoutAStack)
 {
     EXPECT_EXIT(
         {
             allocator::reportFailuresOnThisThread(&reportFailure);
-            pthread_attr_t attributes;
-            pthread_attr_init(&attributes);
-            pthread_attr_setstacksize(&attributes, std::size_t(1) << 44);
-            pthread_t thread;
-            pthread_create(&thread, &attributes, &doNothing, nullptr);
+            limitAddressSpaceTo(addressSpaceInUse() + (1 << 20));
+            std::fprintf(stderr, startThread(std::size_t(2) << 20) ? "[started]" : "[not started]");
+            onTheWayOut();
         },
-        ::testing::ExitedWithCode(255), "错误信息：分配 17592186044416 字节内存失败!\r\n$");
+        ::testing::ExitedWithCode(255),
+        "velquin: 分配 2097152 字节内存失败!\n\\[started\\]\\[错误\\].*错误信息：分配 2097152 字节内存失败!\r\n$");
+    // A stack no reserve could make room for ends the process there.
+    EXPECT_EXIT(
+        {
+            allocator::reportFailuresOnThisThread(&reportFailure);
+            startThread(std::size_t(1) << 44);
+            std::fprintf(stderr, "the program carried on");
+        },
+        ::testing::ExitedWithCode(255), "velquin: 分配 17592186044416 字节内存失败!\n$");
 }
 
 // Qt's event handling throws for want of memory (a picture QImage could not
@@ -297,7 +381,7 @@ TEST(OutOfMemoryOffTheGuiThreadDeathTest, EndsAtOnce)
             }).join();
             std::fprintf(stderr, "the program carried on");
         },
-        ::testing::ExitedWithCode(255), "\\[another thread asks\\]$");
+        ::testing::ExitedWithCode(255), "\\[another thread asks\\]velquin: 分配 100 字节内存失败!\n$");
 }
 
 // The allocator carves over-aligned blocks out of plain ones.
@@ -317,6 +401,106 @@ TEST(Allocator, OverAlignedRequestsAreAligned)
     auto* orNull = new (std::nothrow) Wide;
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(orNull) % 256, 0u);
     delete orNull;
+}
+
+// The malloc family keeps glibc's rules, whichever allocator is beneath.
+TEST(Allocator, KeepsTheMallocFamilysRules)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char* name;
+        std::function<void*()> make;
+        std::size_t alignment;
+        std::size_t bytes;
+    } cases[] = {
+        {"malloc", [] { return std::malloc(100); }, alignof(std::max_align_t), 100},
+        {"calloc", [] { return std::calloc(25, 4); }, alignof(std::max_align_t), 100},
+        {"realloc", [] { return std::realloc(std::malloc(10), 100); }, alignof(std::max_align_t), 100},
+        {"memalign", [] { return memalign(256, 100); }, 256, 100},
+        {"aligned_alloc", [] { return aligned_alloc(64, 128); }, 64, 128},
+        {"posix_memalign",
+         [] {
+             void* block = nullptr;
+             return posix_memalign(&block, 1024, 100) == 0 ? block : nullptr;
+         },
+         1024, 100},
+        {"valloc", [] { return valloc(100); }, page, 100},
+        {"pvalloc", [] { return pvalloc(100); }, page, page},
+    };
+    for (const Case& c : cases) {
+        void* block = c.make();
+        ASSERT_NE(block, nullptr) << c.name;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % c.alignment, 0u) << c.name;
+        EXPECT_GE(malloc_usable_size(block), c.bytes) << c.name;
+        if (std::string_view(c.name) == "calloc") {
+            EXPECT_EQ(static_cast<unsigned char*>(block)[99], 0) << c.name;
+        }
+        // free keeps errno as it was.
+        errno = 12345;
+        std::free(block);
+        EXPECT_EQ(errno, 12345) << c.name;
+    }
+    // A request that is wrong, not too large, is no lack of memory.
+    void* block = nullptr;
+    EXPECT_EQ(posix_memalign(&block, 3, 100), EINVAL);
+    // realloc to nothing gives the block back and is no failure either.
+    EXPECT_EQ(std::realloc(std::malloc(10), 0), nullptr);
+}
+
+// Sizes are said in full and unsigned, even past what a size_t holds.
+TEST(AllocatorDeathTest, SaysEverySizeInFull)
+{
+    // Through volatiles, so that the compiler neither refuses the sizes nor
+    // drops a request whose block is only given back.
+    static volatile std::size_t largest = SIZE_MAX;
+    [[maybe_unused]] static void* volatile block = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+        const char* said;
+    } cases[] = {
+        {"malloc(SIZE_MAX)", [] { block = std::malloc(largest); }, "分配 18446744073709551615 字节"},
+        {"calloc overflowing to 0", [] { block = std::calloc(std::size_t(largest >> 32) + 1, std::size_t(1) << 32); },
+         "分配 18446744073709551616 字节"},
+        {"calloc(SIZE_MAX, 3)", [] { block = std::calloc(largest, 3); }, "分配 55340232221128654845 字节"},
+        {"realloc", [] { block = std::realloc(std::malloc(1), largest - 1); }, "分配 18446744073709551614 字节"},
+        {"aligned new",
+         [] { ::operator delete(::operator new(largest - 8, std::align_val_t(64)), std::align_val_t(64)); },
+         "分配 18446744073709551607 字节"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                FakePlatform platform;
+                form::Runtime runtime(platform);
+                allocator::reportFailuresOnThisThread(&reportFailure);
+                c.request();
+                std::fprintf(stderr, "the program carried on");
+            },
+            ::testing::ExitedWithCode(255), std::string("velquin: ") + c.said + "内存失败!\n$")
+            << c.name;
+    }
+}
+
+// Held back, the reserve costs address space and nothing resident.
+TEST(MemoryReserve, TouchesNoPage)
+{
+    auto residentKiB = [] {
+        std::ifstream status("/proc/self/status");
+        std::string word;
+        while (status >> word) {
+            if (word == "VmRSS:") {
+                long kib = 0;
+                status >> kib;
+                return kib;
+            }
+        }
+        return -1L;
+    };
+    const long before = residentKiB();
+    form::MemoryReserve reserve(64 << 20);
+    ASSERT_TRUE(reserve.isHeld());
+    EXPECT_LT(residentKiB() - before, 1024);
 }
 
 TEST(MemoryReserve, HoldsItsBytesUntilReleased)
