@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleHints>
@@ -98,6 +99,7 @@ QtPlatform::QtPlatform() = default;
 QtPlatform::~QtPlatform()
 {
     m_fatalIcon.reset();
+    m_okIcon.reset();
 #if defined(Q_OS_UNIX)
     m_wakeNotifier.reset();
     if (m_wakeRead >= 0) {
@@ -113,6 +115,11 @@ void QtPlatform::prepareForFatalErrors()
     QStyle* style = QApplication::style();
     const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
     m_fatalIcon = style->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(QSize(size, size), qApp->devicePixelRatio());
+    if (style->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons)) {
+        const int buttonSize = style->pixelMetric(QStyle::PM_ButtonIconSize);
+        m_okIcon = style->standardIcon(QStyle::SP_DialogOkButton)
+                       .pixmap(QSize(buttonSize, buttonSize), qApp->devicePixelRatio());
+    }
     // Asking once sets up the accessibility bridge now, if it is to be,
     // rather than when the box is built.
     QAccessible::isActive();
@@ -166,11 +173,17 @@ void QtPlatform::showFatalError(const QString& title, const QString& text)
     // The accessibility bridge would speak D-Bus for every change the box
     // makes; nothing of it may run now.
     QAccessible::installUpdateHandler(&noAccessibilityUpdates);
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
-    // The error icon as it was made ready; looked up now, it could wait on
-    // the icon theme's settings for ever.
+    // The icons as they were made ready: looked up now, in the icon theme, they
+    // could wait for ever on its settings. So the OK button is the box's own,
+    // not a standard one, which would look its icon up.
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton);
     if (m_fatalIcon)
         box.setIconPixmap(*m_fatalIcon);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (m_okIcon)
+        ok->setIcon(QIcon(*m_okIcon));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     // Up once its own loop runs: from then on it is the user's to close.
     QTimer::singleShot(0, &box, &boxIsUp);
     box.exec();

@@ -35,7 +35,9 @@ public:
     int doubleClickDistance() const override;
 
 private:
-    std::optional<QPixmap> m_fatalIcon; // a QPixmap needs the application first
+    // Pictures need the application first, hence optional.
+    std::optional<QPixmap> m_fatalIcon;
+    std::optional<QPixmap> m_okIcon; // only where the style puts icons on buttons
     // A byte written to the pipe wakes the message loop, whose next event
     // then reports what is pending.
     int m_wakeRead = -1;

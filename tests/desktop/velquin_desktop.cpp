@@ -15,6 +15,8 @@
 //       The same, without waiting.
 //   velquin_desktop key KEYS
 //       On $DISPLAY: presses KEYS (xdotool's names, such as Return or ctrl+q).
+//   velquin_desktop grab FILE
+//       On $DISPLAY: saves the whole screen as a picture (PNG), to look at.
 #include "tests/desktop/desktop.h"
 #include "tests/desktop/failure.h"
 #include "tests/desktop/session_bus.h"
@@ -37,7 +39,8 @@ int usage()
                          "[--bus] [--refuse-clients]\n"
                          "       velquin_desktop wait-window [--timeout SECONDS] TITLE\n"
                          "       velquin_desktop find-window TITLE\n"
-                         "       velquin_desktop key KEYS\n");
+                         "       velquin_desktop key KEYS\n"
+                         "       velquin_desktop grab FILE\n");
     return 2;
 }
 
@@ -173,6 +176,21 @@ int key(const std::vector<std::string>& arguments)
     return failed ? 1 : 0;
 }
 
+int grab(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return usage();
+    const auto x = displayFromEnvironment();
+    if (!x)
+        return 1;
+    const QImage screen = x->grab(QRect(QPoint(0, 0), x->screenSize()));
+    if (screen.isNull() || !screen.save(QString::fromStdString(arguments[0]), "PNG")) {
+        std::fprintf(stderr, "velquin_desktop: cannot save the screen to %s\n", arguments[0].c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,5 +210,7 @@ int main(int argc, char** argv)
         return findWindow(arguments, false);
     if (command == "key")
         return key(arguments);
+    if (command == "grab")
+        return grab(arguments);
     return usage();
 }
