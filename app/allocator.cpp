@@ -62,7 +62,11 @@ bool requestNotMet(form::RequestedBytes bytes)
     if (!report)
         return false;
     form::standard_error::sayLine(form::allocationFailureText(bytes).view());
-    if (isReportingThread() && report(bytes))
+    // The first failure begins the end of the process: only its request is
+    // tried again, so that no caller that retries while told to (msvcrt's
+    // malloc does) can go round for ever.
+    static std::atomic<bool> retried {false};
+    if (isReportingThread() && !retried.exchange(true) && report(bytes))
         return true;
     endForLackOf();
 }
