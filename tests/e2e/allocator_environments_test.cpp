@@ -5,8 +5,8 @@
 // a replay, Esc) and no misused block: the program's own operator new and
 // malloc must pair with whichever free the process ends up with.
 #include "tests/desktop/desktop.h"
-#include "tests/e2e/bare_x_pictures.h"
 #include "tests/e2e/program_output.h"
+#include "tests/e2e/shown_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ protected:
             GTEST_SKIP() << library << " is not installed";
         desktop = e2e::Desktop::start(e2e::DesktopKind::BareX, {.title = title,
                                                                 .boxTitle = hintTitle,
-                                                                .firstPicture = cover,
+                                                                .firstPicture = pictures.cover,
                                                                 .pictureArea = QRect(16, 100, 320, 540),
                                                                 .controls = {replayButton, creditLink}});
         ASSERT_TRUE(desktop && desktop->failure().empty()) << (desktop ? desktop->failure() : "no desktop");
@@ -91,8 +91,9 @@ protected:
     e2e::TempDir scratch;
     e2e::Process program;
     e2e::WindowPlace place;
-    const QImage cover = e2e::coverOnBareX();
-    const QImage hidden = e2e::hiddenOnBareX();
+    // The cover, the same in any client area, finds the window; the hidden
+    // picture is made again for the client area once the window is found.
+    e2e::ShownPictures pictures = e2e::picturesShownIn(QSize(354, 692));
 };
 
 INSTANTIATE_TEST_SUITE_P(, AllocatorEnvironments, ::testing::ValuesIn(rows),
@@ -108,6 +109,7 @@ TEST_P(AllocatorEnvironments, WholeRunEndsWithZeroAndNoMisusedBlock)
     const auto found = desktop->waitForMainWindow(15s);
     ASSERT_TRUE(found.has_value()) << "the main window did not show" << aftermath();
     place = *found;
+    pictures = e2e::picturesShownIn(place.client.size());
 
     ASSERT_TRUE(waitUntil([&] { return desktop->box().has_value(); }, 10s)) << "no hint box" << aftermath();
     desktop->activateBox();
@@ -120,10 +122,10 @@ TEST_P(AllocatorEnvironments, WholeRunEndsWithZeroAndNoMisusedBlock)
     for (int step = 1; step <= 4; ++step)
         x().moveTo(screen({150 + 10 * step, 350}));
     x().release();
-    ASSERT_TRUE(shows("hidden", hidden, {190, 350}));
+    ASSERT_TRUE(shows("hidden", pictures.hidden, {190, 350}));
 
     x().click(screen(replayButton.center()));
-    EXPECT_TRUE(shows("cover", cover, {190, 350}));
+    EXPECT_TRUE(shows("cover", pictures.cover, {190, 350}));
 
     desktop->activateMainWindow();
     x().key("Escape");

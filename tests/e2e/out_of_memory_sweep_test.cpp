@@ -1,4 +1,5 @@
-// The real program on bare X under a series of limits on its address space.
+// The real program, on bare X and under Openbox, under a series of limits on
+// its address space.
 // Each run dismisses the hint, makes a stroke, and presses plain Esc once the
 // stroke shows; memory may run out anywhere on the way. The limits are found
 // here, on this machine and this build, rather than written down: what the
@@ -14,9 +15,9 @@
 // error; or with 1 when Qt reports its X connection broken. Never by a
 // signal, silently, claiming there is no display, or by waiting for ever.
 #include "tests/desktop/desktop.h"
-#include "tests/e2e/bare_x_pictures.h"
 #include "tests/e2e/limited_run.h"
 #include "tests/e2e/program_output.h"
+#include "tests/e2e/shown_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using e2e::DesktopKind;
 using e2e::LimitedRun;
 
 // The bisection's first bracket, in KiB as `ulimit -v` counts them: far
@@ -85,11 +87,11 @@ std::string awaited(const LimitedRun& run)
     return "the exit after Esc";
 }
 
-class OutOfMemorySweep : public ::testing::Test {
+class OutOfMemorySweep : public ::testing::TestWithParam<DesktopKind> {
 protected:
     void SetUp() override
     {
-        desktop = e2e::Desktop::start(e2e::DesktopKind::BareX, {.title = title, .boxTitle = hintTitle});
+        desktop = e2e::Desktop::start(GetParam(), {.title = title, .boxTitle = hintTitle});
         ASSERT_TRUE(desktop && desktop->failure().empty()) << (desktop ? desktop->failure() : "no desktop");
     }
 
@@ -113,10 +115,19 @@ protected:
         input({"mouseup", "1"});
     }
 
-    bool showsHole(QPoint clientOrigin)
+    bool showsHole(QRect client)
     {
-        const QColor shown = x().grab(QRect(clientOrigin + strokeEnd, QSize(1, 1))).pixelColor(0, 0);
-        return e2e::nearColour(shown, hidden.pixelColor(strokeEnd));
+        const QColor shown = x().grab(QRect(client.topLeft() + strokeEnd, QSize(1, 1))).pixelColor(0, 0);
+        return e2e::nearColour(shown, hiddenIn(client.size()).pixelColor(strokeEnd));
+    }
+
+    // The hidden picture as a client area of this size shows it: stretched
+    // to it, so made again only if a run's client area differs from the last.
+    const QImage& hiddenIn(QSize clientArea)
+    {
+        if (hidden.size() != clientArea)
+            hidden = e2e::picturesShownIn(clientArea).hidden;
+        return hidden;
     }
 
     LimitedRun runUnder(std::uint64_t limitKiB)
@@ -141,6 +152,12 @@ protected:
             const auto window = x().findWindow(title);
             const auto hint = x().findWindow(hintTitle);
             run.windowSeen |= window.has_value();
+            // A window manager frames the window, and the program then fits
+            // its client area into the frame: the stroke waits for the client
+            // area to hold still between two looks.
+            const QRect clientBefore = client;
+            client = window ? x().windowGeometry(*window) : QRect();
+            const bool clientSettled = !client.isEmpty() && client == clientBefore;
             if (box) {
                 if (box != fatalBox) {
                     ++run.fatalBoxes;
@@ -158,12 +175,13 @@ protected:
                     lastInput = now;
                 }
             } else if (window && !run.stroked) {
-                client = x().windowGeometry(*window);
-                stroke(client.topLeft());
-                run.stroked = true;
-                lastInput = now;
+                if (clientSettled) {
+                    stroke(client.topLeft());
+                    run.stroked = true;
+                    lastInput = now;
+                }
             } else if (window && !run.holeSeen) {
-                run.holeSeen = showsHole(client.topLeft());
+                run.holeSeen = !client.isEmpty() && showsHole(client);
                 // A stroke sent while the hint's grab was still going may be
                 // lost; another costs nothing.
                 if (!run.holeSeen && now - lastInput >= restrokeAfter) {
@@ -220,10 +238,13 @@ protected:
     }
 
     std::unique_ptr<e2e::Desktop> desktop;
-    const QImage hidden = e2e::hiddenOnBareX();
+    QImage hidden;
 };
 
-TEST_F(OutOfMemorySweep, EveryLimitEndsNormallyOrWithTheAllocationFailureReported)
+INSTANTIATE_TEST_SUITE_P(, OutOfMemorySweep, ::testing::Values(DesktopKind::BareX, DesktopKind::Openbox),
+                         [](const auto& info) { return e2e::desktopName(info.param); });
+
+TEST_P(OutOfMemorySweep, EveryLimitEndsNormallyOrWithTheAllocationFailureReported)
 {
     // The lowest limit with a whole run, by bisection. Every run counts:
     // those that fail on the way must fail as the program may.

@@ -1,4 +1,4 @@
-#include "tests/e2e/bare_x_pictures.h"
+#include "tests/e2e/shown_pictures.h"
 
 #include "assets/constant_pool.h"
 #include "pictures/byte_set.h"
@@ -11,8 +11,6 @@ namespace e2e {
 
 namespace {
 
-const QSize clientArea(354, 692);
-
 QImage poolPicture(const std::uint8_t* block)
 {
     const auto pool = assets::constantPool();
@@ -22,14 +20,10 @@ QImage poolPicture(const std::uint8_t* block)
 
 } // namespace
 
-QImage coverOnBareX()
+ShownPictures picturesShownIn(QSize clientArea)
 {
-    return poolPicture(assets::coverPicture()).convertToFormat(QImage::Format_RGB32);
-}
-
-QImage hiddenOnBareX()
-{
-    return form::stretchPicture(poolPicture(assets::hiddenPicture()), clientArea);
+    return {poolPicture(assets::coverPicture()).convertToFormat(QImage::Format_RGB32),
+            form::stretchPicture(poolPicture(assets::hiddenPicture()), clientArea)};
 }
 
 bool nearColour(QColor a, QColor b, int tolerance)
