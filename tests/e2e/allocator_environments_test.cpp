@@ -1,9 +1,10 @@
-// The real program on bare X under allocators other than glibc's plain one:
-// jemalloc and tcmalloc preloaded, glibc's checking allocator preloaded with
-// its strictest checks, and glibc's allocator filling every block it hands
-// out and takes back. Each must see a whole run through (the hint, a stroke,
-// a replay, Esc) and no misused block: the program's own operator new and
-// malloc must pair with whichever free the process ends up with.
+// The real program on bare X and under Openbox, with allocators other than
+// glibc's plain one: jemalloc and tcmalloc preloaded, glibc's checking
+// allocator preloaded with its strictest checks, and glibc's allocator
+// filling every block it hands out and takes back. Each must see a whole
+// run through (the hint, a stroke, a replay, Esc) and no misused block: the
+// program's own operator new and malloc must pair with whichever free the
+// process ends up with.
 #include "tests/desktop/desktop.h"
 #include "tests/e2e/program_output.h"
 #include "tests/e2e/shown_pictures.h"
@@ -11,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::DesktopKind;
 using e2e::waitUntil;
 
 const std::string title = "Velquin1.0";
@@ -47,14 +50,19 @@ const AllocatorEnvironment rows[] = {
     {"MallocPerturb", "", {"MALLOC_PERTURB_=165"}},
 };
 
-class AllocatorEnvironments : public ::testing::TestWithParam<AllocatorEnvironment> {
+const DesktopKind desktops[] = {DesktopKind::BareX, DesktopKind::Openbox};
+
+class AllocatorEnvironments
+    : public ::testing::TestWithParam<std::tuple<AllocatorEnvironment, DesktopKind>> {
 protected:
+    const AllocatorEnvironment& environment() const { return std::get<0>(GetParam()); }
+
     void SetUp() override
     {
-        const std::string& library = GetParam().library;
+        const std::string& library = environment().library;
         if (!library.empty() && !std::filesystem::exists(library))
             GTEST_SKIP() << library << " is not installed";
-        desktop = e2e::Desktop::start(e2e::DesktopKind::BareX, {.title = title,
+        desktop = e2e::Desktop::start(std::get<1>(GetParam()), {.title = title,
                                                                 .boxTitle = hintTitle,
                                                                 .firstPicture = pictures.cover,
                                                                 .pictureArea = QRect(16, 100, 320, 540),
@@ -96,12 +104,15 @@ protected:
     e2e::ShownPictures pictures = e2e::picturesShownIn(QSize(354, 692));
 };
 
-INSTANTIATE_TEST_SUITE_P(, AllocatorEnvironments, ::testing::ValuesIn(rows),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, AllocatorEnvironments,
+                         ::testing::Combine(::testing::ValuesIn(rows), ::testing::ValuesIn(desktops)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + e2e::desktopName(std::get<1>(info.param));
+                         });
 
 TEST_P(AllocatorEnvironments, WholeRunEndsWithZeroAndNoMisusedBlock)
 {
-    program = desktop->startClient({e2e::programPath()}, GetParam().variables, errorLog());
+    program = desktop->startClient({e2e::programPath()}, environment().variables, errorLog());
     // A program that fails at start ends long before a window would be given up on.
     ASSERT_TRUE(waitUntil([&] { return x().findWindow(title) || !program.running(); }, 15s))
         << "the main window did not show" << aftermath();
@@ -115,6 +126,10 @@ TEST_P(AllocatorEnvironments, WholeRunEndsWithZeroAndNoMisusedBlock)
     desktop->activateBox();
     x().key("Return");
     ASSERT_TRUE(waitUntil([&] { return !desktop->box(); }, 5s)) << "the hint box stayed" << aftermath();
+    // The main window is given the focus back before the stroke, as after
+    // the hint in the other end-to-end tests: under Openbox, a stroke made
+    // while the focus was still on its way back has been seen lost.
+    desktop->activateMainWindow();
 
     // A stroke along a row: the pointer's last position becomes a hole.
     x().moveTo(screen({150, 350}));
