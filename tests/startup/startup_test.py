@@ -5,9 +5,11 @@ status 1 when no display server can be used (none named, one that is not
 there, one that refuses the connection), Qt's own reason when it cannot start
 for another, screens it cannot draw on refused, a closed standard error
 survived, and a warning naming the font package when no font has the Chinese
-characters, after which the program runs as usual.
+characters, after which the program runs as usual. And the way in a newcomer
+takes: ./dev with no command, and ./dev run with the program's options, which
+need no display.
 
-Usage: startup_test.py <velquin> <version> [unittest options]"""
+Usage: startup_test.py <velquin> <version> <source dir> <build dir> [unittest options]"""
 
 import contextlib
 import os
@@ -21,7 +23,7 @@ import unittest
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
 from desktop_session import DesktopSession, wait_for_match  # noqa: E402
 
-PROGRAM = VERSION = None  # set from the command line
+PROGRAM = VERSION = SOURCE_DIR = BUILD_DIR = None  # set from the command line
 TITLE = "Velquin1.0"
 NO_DISPLAY = "velquin: no usable display server to open the window on"
 FONT_WARNING = "fonts-wqy-microhei"
@@ -116,6 +118,37 @@ class Questions(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(result.stderr, f"velquin: unrecognized option '{option}'\n"
                                                 "Try 'velquin --help' for more information.\n")
+
+
+class DevScript(unittest.TestCase):
+    """./dev from the source tree, on this build folder and with every package
+    it names installed: it asks apt for nothing and builds nothing, the
+    program being up to date."""
+
+    def test_usage_and_run_without_a_display(self):
+        refused = "velquin: unrecognized option '--bogus-option'\nTry 'velquin --help' for more information.\n"
+        cases = [
+            # arguments, exit status, beginning of standard output, end of standard error
+            ([], 0, "Velquin's one entry point", ""),
+            (["bogus"], 2, "", "./dev package-windows"),
+            (["run", "--version"], 0, f"velquin {VERSION}\n", ""),
+            (["run", "--", "--help"], 0, "Usage: velquin", ""),
+            (["run", "--bogus-option"], 2, "", refused),
+        ]
+        for arguments, status, out, err_end in cases:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([os.path.join(SOURCE_DIR, "dev")] + arguments,
+                                        env=bare_environment(VELQUIN_BUILD_DIR=BUILD_DIR), cwd="/",
+                                        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=150)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertTrue(result.stdout.startswith(out) and (out or not result.stdout), result.stdout)
+                self.assertTrue(result.stderr.endswith(err_end) and (arguments or not result.stderr), result.stderr)
+                self.assertNotIn("dev: installing", result.stdout + result.stderr)
+                if not arguments:
+                    for command in ("run", "test", "check"):
+                        self.assertIn(f"./dev {command}", result.stdout)
+                if arguments == ["bogus"]:
+                    self.assertTrue(result.stderr.startswith("dev: no command 'bogus'\n"), result.stderr)
 
 
 class NoDisplayServer(unittest.TestCase):
@@ -243,5 +276,5 @@ class ChineseFont(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, VERSION = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    PROGRAM, VERSION, SOURCE_DIR, BUILD_DIR = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)
