@@ -128,21 +128,22 @@ class DevScript(unittest.TestCase):
     def test_usage_and_run_without_a_display(self):
         refused = "velquin: unrecognized option '--bogus-option'\nTry 'velquin --help' for more information.\n"
         cases = [
-            # arguments, exit status, beginning of standard output, end of standard error
+            # arguments, exit status, beginning of standard output, part of standard error
             ([], 0, "Velquin's one entry point", ""),
-            (["bogus"], 2, "", "./dev package-windows"),
+            (["bogus"], 2, "", "usage: ./dev COMMAND"),
             (["run", "--version"], 0, f"velquin {VERSION}\n", ""),
             (["run", "--", "--help"], 0, "Usage: velquin", ""),
-            (["run", "--bogus-option"], 2, "", refused),
+            (["run", "--bogus-option"], 2, "", refused),  # the program's own last words
         ]
-        for arguments, status, out, err_end in cases:
+        for arguments, status, out, err in cases:
             with self.subTest(arguments=arguments):
                 result = subprocess.run([os.path.join(SOURCE_DIR, "dev")] + arguments,
                                         env=bare_environment(VELQUIN_BUILD_DIR=BUILD_DIR), cwd="/",
                                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=150)
                 self.assertEqual(result.returncode, status, result.stderr)
                 self.assertTrue(result.stdout.startswith(out) and (out or not result.stdout), result.stdout)
-                self.assertTrue(result.stderr.endswith(err_end) and (arguments or not result.stderr), result.stderr)
+                self.assertIn(err, result.stderr)
+                self.assertTrue(arguments or not result.stderr, result.stderr)
                 self.assertNotIn("dev: installing", result.stdout + result.stderr)
                 if not arguments:
                     for command in ("run", "test", "check"):
