@@ -82,8 +82,7 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
     setCursor(Qt::ArrowCursor);
     setFont(defaultGuiFont());
     setFixedSize(outerSize());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        moveOuterTo(*this, centredPosition(screen->geometry().size(), outerSize()));
+    centreOnPrimaryScreen();
 
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
         Control* control = createControl(form.windowId, form.controls[i], this);
@@ -118,10 +117,16 @@ Window::~Window()
     m_controls.clear();
 }
 
-QPoint Window::centredPosition(QSize screen, QSize outer)
+QPoint Window::centredPosition(QRect screen, QSize outer)
 {
     // Integer division truncates towards zero, also for a screen smaller than the window.
-    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+    return screen.topLeft() + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+}
+
+void Window::centreOnPrimaryScreen()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        moveOuterTo(*this, centredPosition(screen->geometry(), outerSize()));
 }
 
 std::optional<std::int64_t> Window::readProperty(int index)
@@ -173,6 +178,9 @@ bool Window::event(QEvent* event)
         fitFrame();
         break;
     case QEvent::Show:
+        fitFrame();
+        m_shown = true;
+        break;
     case QEvent::Move:
         fitFrame();
         break;
@@ -232,11 +240,20 @@ void Window::fitFrame()
     if (!windowHandle() || m_growing)
         return;
     const QSize client = clientSizeInFrame();
-    if (client == size() || client.isEmpty())
+    if (client.isEmpty())
         return;
+    if (client == size()) {
+        // Where the user has it: by the time a new frame is reported, the
+        // window manager has already laid it out around the client.
+        if (m_shown)
+            m_outerCorner = outerRect(*this).topLeft();
+        return;
+    }
     setFixedSize(client);
-    if (const QScreen* screen = this->screen())
-        moveOuterTo(*this, centredPosition(screen->geometry().size(), outerSize()));
+    if (m_outerCorner)
+        moveOuterTo(*this, *m_outerCorner);
+    else
+        centreOnPrimaryScreen();
 }
 
 const QImage* Window::background()

@@ -1,6 +1,6 @@
-// A window built from its form: fixed outer size, centred on the screen, a
-// background picture stretched over the client area, and its controls in
-// form order (the first on top).
+// A window built from its form: fixed outer size, centred on the primary
+// screen when it first shows, a background picture stretched over the client
+// area, and its controls in form order (the first on top).
 #pragma once
 
 #include "pictures/byte_set.h"
@@ -36,9 +36,10 @@ public:
     // The visible, enabled tab-stop control that comes first.
     void focusFirstTabStop();
 
-    // The outer size the form asks for and the position that centres it.
+    // The outer size the form asks for, and the position that centres it on
+    // a screen's whole rectangle (a screen need not start at 0,0).
     QSize outerSize() const { return {m_form.geometry.width, m_form.geometry.height}; }
-    static QPoint centredPosition(QSize screen, QSize outer);
+    static QPoint centredPosition(QRect screen, QSize outer);
 
 protected:
     bool event(QEvent* event) override;
@@ -47,7 +48,11 @@ protected:
 private:
     // Sizes the client area so that client plus frame is the form's outer
     // size; the frame is known only once the window system has mapped it.
+    // Until the window first shows it is centred anew; after that a new
+    // frame (another theme or scale) leaves its outer corner where it is,
+    // wherever the user may have put it.
     void fitFrame();
+    void centreOnPrimaryScreen();
     QSize clientSizeInFrame() const;
     // Puts the window back when a window manager maximised it anyway.
     void refuseToGrow(Qt::WindowState state);
@@ -66,6 +71,8 @@ private:
     std::function<void(Window&)> m_closing;
     bool m_growing = false; // maximised against its will, on its way back
     bool m_grown = false;   // and the compositor has made it bigger
+    bool m_shown = false;   // it has been on the screen: its place is the user's
+    std::optional<QPoint> m_outerCorner; // where it last stood in a fitting frame
 };
 
 } // namespace form

@@ -1,6 +1,7 @@
 #include "controls/window_frame.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -42,9 +43,20 @@ std::optional<NativeFrame> nativeFrame(const QWidget& window)
     return frame;
 }
 
+// A length, in logical pixels.
 int logical(const QWidget& window, LONG devicePixels)
 {
     return qRound(devicePixels / window.devicePixelRatioF());
+}
+
+// A point on the screen, in logical pixels. Qt keeps each screen's origin as
+// it is and scales only from there, so a screen that does not start at 0,0
+// needs its origin taken out first.
+QPoint logicalPoint(const QWidget& window, LONG x, LONG y)
+{
+    const QScreen* screen = window.screen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    return origin + QPoint(logical(window, x - origin.x()), logical(window, y - origin.y()));
 }
 
 } // namespace
@@ -64,9 +76,9 @@ QRect outerRect(const QWidget& window)
     const auto frame = nativeFrame(window);
     if (!frame)
         return window.frameGeometry();
-    return {logical(window, frame->outer.left), logical(window, frame->outer.top),
-            logical(window, frame->outer.right - frame->outer.left),
-            logical(window, frame->outer.bottom - frame->outer.top)};
+    return {logicalPoint(window, frame->outer.left, frame->outer.top),
+            QSize(logical(window, frame->outer.right - frame->outer.left),
+                  logical(window, frame->outer.bottom - frame->outer.top))};
 }
 
 void moveOuterTo(QWidget& window, QPoint topLeft)

@@ -103,6 +103,32 @@ public:
 
     std::optional<unsigned long> mainXWindow() override { return m_window; }
 
+    bool changeTheme(const std::string& theme) override
+    {
+        if (m_kind != DesktopKind::Openbox)
+            return false;
+        // Openbox reads its own configuration's copy first: the system's,
+        // with the theme's name changed.
+        std::ifstream system("/etc/xdg/openbox/rc.xml");
+        std::stringstream text;
+        text << system.rdbuf();
+        std::string configuration = text.str();
+        const std::string open = "<theme>";
+        const std::size_t themeAt = configuration.find(open);
+        const std::size_t nameAt = configuration.find("<name>", themeAt);
+        const std::size_t nameEnd = configuration.find("</name>", nameAt);
+        if (themeAt == std::string::npos || nameAt == std::string::npos || nameEnd == std::string::npos)
+            return false;
+        configuration.replace(nameAt + 6, nameEnd - nameAt - 6, theme);
+        const std::string folder = m_scratch.path() + "/config/openbox";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/rc.xml") << configuration;
+        Process reconfigure({"openbox", "--reconfigure"}, {"DISPLAY=" + m_x->displayName()},
+                            m_scratch.file("reconfigure.log"));
+        const auto code = reconfigure.waitForExit(10s);
+        return code && *code == 0;
+    }
+
     std::optional<QRect> box() override
     {
         const auto window = m_x->findWindow(m_look.boxTitle);

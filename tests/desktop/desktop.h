@@ -96,6 +96,10 @@ public:
     // Returns once the window manager or compositor has handled all input sent
     // so far (false after the timeout); immediate where there is none.
     virtual bool roundTrip() { return true; }
+    // Gives the window manager another theme, whose frames differ from the
+    // first one's, as a user changing theme would: on Openbox only (false
+    // elsewhere, or when it could not be done).
+    virtual bool changeTheme(const std::string& /*theme*/) { return false; }
     // The main window's X window, on X desktops.
     virtual std::optional<unsigned long> mainXWindow() { return std::nullopt; }
     // A point of the desktop outside the main window and the box, for the

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -138,6 +139,46 @@ XSession::~XSession()
 unsigned long XSession::rootWindow() const
 {
     return DefaultRootWindow(m_display);
+}
+
+bool XSession::setMonitors(const std::vector<Monitor>& monitors)
+{
+    if (!m_display || monitors.empty())
+        return false;
+    const Window root = DefaultRootWindow(m_display);
+    XRRScreenResources* resources = XRRGetScreenResources(m_display, root);
+    if (!resources || resources->noutput < 1) {
+        if (resources)
+            XRRFreeScreenResources(resources);
+        return false;
+    }
+    const RROutput screenOutput = resources->outputs[0];
+    XRRFreeScreenResources(resources);
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Monitor& wanted = monitors[i];
+        // The first takes the output, which removes the server's own
+        // monitor of the whole screen; the others have none.
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(m_display, i == 0 ? 1 : 0);
+        monitor->name = XInternAtom(m_display, wanted.name.c_str(), False);
+        monitor->primary = wanted.primary;
+        monitor->x = wanted.area.x();
+        monitor->y = wanted.area.y();
+        monitor->width = wanted.area.width();
+        monitor->height = wanted.area.height();
+        // About 96 dots an inch.
+        monitor->mwidth = wanted.area.width() * 254 / 960;
+        monitor->mheight = wanted.area.height() * 254 / 960;
+        if (i == 0)
+            monitor->outputs[0] = screenOutput;
+        XRRSetMonitor(m_display, root, monitor);
+        XRRFreeMonitors(monitor);
+    }
+    XSync(m_display, False);
+    int count = 0;
+    XRRMonitorInfo* set = XRRGetMonitors(m_display, root, False, &count);
+    if (set)
+        XRRFreeMonitors(set);
+    return count == int(monitors.size());
 }
 
 std::string programPath()

@@ -57,6 +57,17 @@ public:
     // A window property of 32-bit items (CARDINAL, WINDOW, ATOM...).
     std::vector<long> property(unsigned long window, const char* name);
 
+    // One monitor of the screen, as RandR describes it to the programs.
+    struct Monitor {
+        std::string name;
+        QRect area; // in screen pixels
+        bool primary = false;
+    };
+    // Splits the screen into `monitors`, the first taking over the screen's
+    // own output. They last as long as this connection: the server drops a
+    // client's monitors when it goes.
+    bool setMonitors(const std::vector<Monitor>& monitors);
+
     // Asks the window manager a question and waits for its answer: a round
     // trip proving it has handled every event sent before.
     bool windowManagerRoundTrip(std::chrono::milliseconds timeout);

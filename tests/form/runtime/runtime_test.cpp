@@ -73,11 +73,22 @@ TEST_F(RuntimeTest, WindowReportsItsOuterSize)
 
 TEST_F(RuntimeTest, CentringTruncatesTowardsZero)
 {
-    EXPECT_EQ(form::Window::centredPosition({1024, 768}, {354, 692}), QPoint(335, 38));
-    EXPECT_EQ(form::Window::centredPosition({355, 693}, {354, 692}), QPoint(0, 0));
-    // A screen smaller than the window: negative, rounded towards zero.
-    EXPECT_EQ(form::Window::centredPosition({320, 240}, {354, 692}), QPoint(-17, -226));
-    EXPECT_EQ(form::Window::centredPosition({321, 241}, {354, 692}), QPoint(-16, -225));
+    const QSize outer(354, 692);
+    struct Case {
+        QRect screen;
+        QPoint expected;
+    } cases[] = {
+        {{0, 0, 1024, 768}, {335, 38}},
+        {{0, 0, 355, 693}, {0, 0}},
+        // A screen smaller than the window: negative, rounded towards zero.
+        {{0, 0, 320, 240}, {-17, -226}},
+        {{0, 0, 321, 241}, {-16, -225}},
+        // A screen that does not start at 0,0: centred on its whole rectangle.
+        {{1024, 0, 1280, 1024}, {1487, 166}},
+        {{-1280, -200, 1280, 1024}, {-817, -34}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(form::Window::centredPosition(c.screen, outer), c.expected) << c.screen.x() << "," << c.screen.y();
 }
 
 TEST_F(RuntimeTest, UnknownUnitsReadZeroAndIgnoreWrites)
