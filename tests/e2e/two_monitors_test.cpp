@@ -91,10 +91,11 @@ TEST_P(TwoMonitors, OpensCentredOnThePrimaryMonitor)
     EXPECT_EQ(place.frame.size(), outerSize);
 }
 
-TEST_P(TwoMonitors, ANewFrameLeavesTheWindowWhereTheUserPutIt)
+// Only a window manager draws frames, and changes them.
+using TwoMonitorsFramed = TwoMonitors;
+
+TEST_P(TwoMonitorsFramed, ANewFrameLeavesTheWindowWhereTheUserPutIt)
 {
-    if (std::get<1>(GetParam()) != DesktopKind::Openbox)
-        GTEST_SKIP() << "only a window manager changes the frame";
     // The hint box goes first: the user drags the main window's title bar.
     ASSERT_TRUE(waitUntil([&] { return desktop->box().has_value(); }, 10s)) << "the hint box did not appear";
     desktop->activateBox();
@@ -112,8 +113,8 @@ TEST_P(TwoMonitors, ANewFrameLeavesTheWindowWhereTheUserPutIt)
     const auto afterMove = settledPlace([&](const e2e::WindowPlace& p) { return p.frame.topLeft() == moved; });
     ASSERT_TRUE(afterMove && afterMove->frame.topLeft() == moved) << "the drag did not move the window";
 
-    // A theme whose title bar and bottom edge are other heights, its border the
-    // same: the client area changes.
+    // A theme whose title bar is lower than the first one's: the frame
+    // changes, and the client area with it.
     ASSERT_TRUE(desktop->changeTheme("Bear2")) << "Openbox took no other theme";
     const auto afterTheme = settledPlace(
         [&](const e2e::WindowPlace& p) { return p.client.size() != afterMove->client.size(); });
@@ -129,12 +130,17 @@ TEST_P(TwoMonitors, ANewFrameLeavesTheWindowWhereTheUserPutIt)
     EXPECT_EQ(afterTheme->frame.size(), outerSize);
 }
 
+std::string nameOf(const ::testing::TestParamInfo<std::tuple<Layout, DesktopKind>>& info)
+{
+    return std::get<0>(info.param).name + "_" + e2e::desktopName(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(, TwoMonitors,
                          ::testing::Combine(::testing::ValuesIn(layouts),
                                             ::testing::Values(DesktopKind::BareX, DesktopKind::Openbox)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name + "_"
-                                 + e2e::desktopName(std::get<1>(info.param));
-                         });
+                         nameOf);
+INSTANTIATE_TEST_SUITE_P(, TwoMonitorsFramed,
+                         ::testing::Combine(::testing::ValuesIn(layouts), ::testing::Values(DesktopKind::Openbox)),
+                         nameOf);
 
 } // namespace
