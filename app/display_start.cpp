@@ -162,17 +162,6 @@ std::string noDisplayMessage(int argc, const char* const* argv)
         + ")";
 }
 
-void StartupMessages::stopHolding()
-{
-    std::fflush(stderr);
-#ifdef Q_OS_UNIX
-    const int real = standard_error::realDescriptor.load();
-    if (real != STDERR_FILENO)
-        dup2(real, STDERR_FILENO);
-#endif
-    standard_error::passOnHeld();
-}
-
 StartupMessages::StartupMessages(int argc, const char* const* argv)
 {
     noDisplayLine = noDisplayMessage(argc, argv) + "\n";

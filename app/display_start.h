@@ -28,10 +28,6 @@ public:
     // error, after what was held back unless `replacesHeld`, and stops
     // holding. The caller ends the program with exit code 1.
     void refuse(const std::string& reason, bool replacesHeld);
-    // Passes on what was held back, and standard error is the real one
-    // again: for a fatal error on the way up, just before the process ends.
-    // Asks for no memory.
-    static void stopHolding();
 
 private:
     std::FILE* m_held = nullptr; // stands in for standard error meanwhile
