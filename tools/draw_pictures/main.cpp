@@ -1,6 +1,7 @@
 // velquin_draw_pictures: paints Velquin's two pictures and writes them as
 // JPEG files, and its icon at every size as PNG files in icons/ beside them,
-// with the Windows icon file (velquin.ico) made of the same sizes.
+// with the Windows icon file (velquin.ico) made of the same sizes, and the
+// Windows installer's page picture as installer/welcome.bmp.
 // Usage: velquin_draw_pictures [--png <preview-folder>] <output-folder>
 //
 // The pictures and icons are checked in under assets/; this tool exists so
@@ -8,6 +9,7 @@
 
 #include "icon.h"
 #include "ico_writer.h"
+#include "installer_picture.h"
 #include "jpeg_reader.h"
 #include "jpeg_segments.h"
 #include "jpeg_writer.h"
@@ -141,6 +143,23 @@ void writeIcons(const QString &folder)
     writeWindowsIcon(QDir(folder).filePath(QStringLiteral("velquin.ico")), windowsIcon);
 }
 
+void writeInstallerPicture(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create folder " + folder.toStdString());
+    const QString path = QDir(folder).filePath(QStringLiteral("welcome.bmp"));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    if (!buffer.open(QIODevice::WriteOnly) || !renderInstallerPicture().save(&buffer, "BMP"))
+        throw std::runtime_error("cannot encode " + path.toStdString());
+    writeFile(path, std::vector<std::uint8_t>(bmp.begin(), bmp.end()));
+    const QImage decoded(path);
+    if (decoded.size() != kInstallerPictureSize || decoded.hasAlphaChannel())
+        throw std::runtime_error(path.toStdString() + " does not decode to an opaque 164x314 picture");
+    std::printf("%s: %lld bytes, %dx%d\n", qPrintable(path), static_cast<long long>(bmp.size()), decoded.width(),
+                decoded.height());
+}
+
 int run(int argc, char **argv)
 {
     QString outputDir;
@@ -191,6 +210,7 @@ int run(int argc, char **argv)
                     markerList(jpeg).c_str());
     }
     writeIcons(QDir(outputDir).filePath(QStringLiteral("icons")));
+    writeInstallerPicture(QDir(outputDir).filePath(QStringLiteral("installer")));
     return 0;
 }
 
