@@ -8,6 +8,7 @@
 #include "tests/desktop/desktop.h"
 #include "tests/e2e/program_output.h"
 #include "tests/e2e/shown_pictures.h"
+#include "tests/e2e/program_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ using namespace std::chrono_literals;
 using e2e::DesktopKind;
 using e2e::waitUntil;
 
-const std::string title = "Velquin1.0";
-const std::string hintTitle = "Marnothmarnoth.example";
-// Controls over the picture, in client coordinates.
-const QRect replayButton(0, 0, 40, 32);
-const QRect creditLink(80, 5, 180, 16);
+using namespace program_windows;
 
 struct AllocatorEnvironment {
     std::string name;

@@ -18,6 +18,7 @@
 #include "tests/e2e/limited_run.h"
 #include "tests/e2e/program_output.h"
 #include "tests/e2e/shown_pictures.h"
+#include "tests/e2e/program_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,7 @@ constexpr auto quietAfterFatal = 3s;
 constexpr auto resendAfter = 700ms;
 constexpr auto restrokeAfter = 2s;
 
-const std::string title = "Velquin1.0";
-const std::string hintTitle = "Marnothmarnoth.example";
-const std::string fatalTitle = "错误";
+using namespace program_windows;
 // Where the stroke goes, in client coordinates, and the pixel that tells its last disc became a hole.
 const QPoint strokeStart(100, 300);
 const QPoint strokeEnd(220, 300);

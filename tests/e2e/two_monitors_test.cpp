@@ -5,6 +5,7 @@
 // leaves it where the user put it.
 #include "tests/desktop/desktop.h"
 #include "tests/e2e/shown_pictures.h"
+#include "tests/e2e/program_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ using e2e::DesktopKind;
 using e2e::waitUntil;
 using Monitor = e2e::XSession::Monitor;
 
-const std::string title = "Velquin1.0";
-const std::string hintTitle = "Marnothmarnoth.example";
+using namespace program_windows;
 const QSize outerSize(354, 692);
 
 struct Layout {

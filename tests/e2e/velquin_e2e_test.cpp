@@ -9,6 +9,7 @@
 #include "pictures/jpeg_decoder.h"
 #include "pictures/scale.h"
 #include "tests/desktop/desktop.h"
+#include "tests/e2e/program_windows.h"
 
 #include <QColor>
 #include <QDir>
@@ -25,11 +26,7 @@ using e2e::DesktopKind;
 using e2e::holdsThroughout;
 using e2e::waitUntil;
 
-const std::string title = "Velquin1.0";
-const std::string hintTitle = "Marnothmarnoth.example";
-// Controls over the picture, in client coordinates.
-const QRect replayButton(0, 0, 40, 32);
-const QRect creditLink(80, 5, 180, 16);
+using namespace program_windows;
 // The credit link's text: normal and under the pointer. The text is
 // antialiased: only the glyphs' solid cores carry the exact colour.
 const QColor linkNormal(0, 0, 255);
