@@ -9,9 +9,4 @@ std::string fatalErrorText(const std::string& message)
     return text;
 }
 
-std::string allocationFailureMessage(RequestedBytes bytes)
-{
-    return std::string(allocationFailureText(bytes).view());
-}
-
 } // namespace form

@@ -3,9 +3,6 @@
 // running the exit routine.
 #pragma once
 
-#include "pictures/allocation_failure.h"
-
-#include <cstddef>
 #include <string>
 
 namespace form {
@@ -17,7 +14,5 @@ inline constexpr const char* startWindowFailedMessage = "载入启动窗口失�
 
 // "运行时出错!\r\n\r\n错误信息：" + message + "\r\n"
 std::string fatalErrorText(const std::string& message);
-// "分配 %d 字节内存失败!" with the byte count, in full and unsigned.
-std::string allocationFailureMessage(RequestedBytes bytes);
 
 } // namespace form

@@ -136,7 +136,7 @@ protected:
         const std::uint64_t requests = allocator::requestsMade() - before;
         ASSERT_GT(requests, 0u);
         platform.whileFatalBoxIsOpen = [this] {
-            const QString expected = QString::fromStdString(form::allocationFailureMessage(reportedBytes));
+            const QString expected = QString::fromUtf8(form::allocationFailureText(reportedBytes).view());
             std::fprintf(stderr, platform.fatalErrorText.contains(expected) ? "(the failed request's size)"
                                                                             : "(another size)");
         };
