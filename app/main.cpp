@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/display_start.h"
 #include "app/font_check.h"
+#include "app/process_end.h"
 #include "app/screen_check.h"
 #include "app/standard_descriptors.h"
 #include "app/start_program.h"
@@ -44,5 +45,6 @@ int main(int argc, char** argv)
     const int code = startProgram(runtime);
     // The exit routine runs once, after the window and its controls are gone.
     runtime.shutdown();
+    endWhereTeardownCanHang(code);
     return code;
 }
