@@ -5,7 +5,6 @@
 #include "app/command_line.h"
 #include "app/display_start.h"
 #include "app/font_check.h"
-#include "app/process_end.h"
 #include "app/screen_check.h"
 #include "app/standard_descriptors.h"
 #include "app/start_program.h"
@@ -45,6 +44,9 @@ int main(int argc, char** argv)
     const int code = startProgram(runtime);
     // The exit routine runs once, after the window and its controls are gone.
     runtime.shutdown();
-    endWhereTeardownCanHang(code);
+    // Every window is gone: where the platform's teardown could hang, the
+    // system frees the rest as the process ends.
+    if (form::QtPlatform::teardownCanHang())
+        platform.endProcess(code);
     return code;
 }

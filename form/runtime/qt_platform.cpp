@@ -189,6 +189,11 @@ void QtPlatform::showFatalError(const QString& title, const QString& text)
     box.exec();
 }
 
+bool QtPlatform::teardownCanHang()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void QtPlatform::endProcess(int exitCode)
 {
     // No destructors and no exit routine: the runtime is in no state to run them.

@@ -25,6 +25,11 @@ public:
     // settings, the accessibility bridge and its D-Bus connection) while
     // memory is short or a library holds its locks.
     void prepareForFatalErrors();
+    // Whether destroying the application could hang the process. Qt's
+    // Wayland client joins its event thread then, and that thread may be
+    // waiting inside libwayland for a read the GUI thread prepared and will
+    // never finish: the window is closed, the process never ends.
+    static bool teardownCanHang();
 
     void showMessageBox(const QString& text, const QString& title, QWindow* front) override;
     void showFatalError(const QString& title, const QString& text) override;
