@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -148,10 +150,35 @@ void QtPlatform::fatalReportPending()
 #endif
 }
 
+namespace {
+
+// What the title bars Qt draws itself (on Wayland) use: a title of this size,
+// and at each end up to three buttons, or the icon, of about this width.
+constexpr int titleBarFontPixels = 14;
+constexpr int titleBarEndsPixels = 3 * 24;
+
+// A title bar centres the title over its whole width and cuts it where the
+// window's icon and its buttons begin: a box only as wide as its text loses
+// the title's ends. Windows' own message box widens itself for its title; this
+// one does too, with room for an icon and three buttons on either side.
+void keepTitleWhole(QMessageBox& box)
+{
+    QFont titleFont = box.font();
+    titleFont.setPixelSize(titleBarFontPixels);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 2 * titleBarEndsPixels;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid)
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+} // namespace
+
 void QtPlatform::showMessageBox(const QString& text, const QString& title, QWindow* front)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    keepTitleWhole(box);
     // The box has no owner: it blocks the whole program and closing it is
     // its own affair. It still has to stay in front of the program's window,
     // and on Wayland only a transient parent keeps it there: a click on the

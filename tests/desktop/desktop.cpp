@@ -1,6 +1,7 @@
 #include "tests/desktop/desktop.h"
 
 #include "tests/desktop/failure.h"
+#include "tests/desktop/session_bus.h"
 
 #include <QColor>
 
@@ -210,21 +211,41 @@ private:
     Process m_windowManager;
 };
 
-// --- Wayland: Weston nested in Xvfb, windows found by their pixels -------------
+// --- Wayland: a compositor nested in Xvfb, windows found by their pixels -------
+//
+// Weston, or GNOME's compositor mutter. Either shows its output as one X
+// window and draws the pointer into it; the program's windows wear Qt's own
+// decoration, found by what it shows against the empty desktop.
 
-class WestonDesktop : public Desktop {
+class WaylandDesktop : public Desktop {
 public:
     static constexpr QSize output {1024, 768};
-    // The desktop's background, set in weston.ini: nothing else shows it.
-    static constexpr QRgb background = 0xFF204060;
+    // Weston's background, set in weston.ini: nothing else shows it.
+    static constexpr QRgb westonBackground = 0xFF204060;
 
-    explicit WestonDesktop(ProgramLook look)
-        // Room beside the output, for the pointer to enter it from (see below).
-        : Desktop(DesktopKind::Weston, std::move(look), output + QSize(64, 32))
+    explicit WaylandDesktop(DesktopKind kind, ProgramLook look)
+        // Room beside the output, for the pointer to rest outside it.
+        : Desktop(kind, std::move(look), output + QSize(64, 32))
     {
         if (!m_failure.empty())
             return;
         std::filesystem::create_directory(m_scratch.file("cursors"));
+        // Outside the output while it starts, so that the empty desktop is
+        // recorded without the pointer drawn on it.
+        m_x->moveTo({m_x->screenSize().width() - 1, m_x->screenSize().height() - 1});
+        m_failure = kind == DesktopKind::Mutter ? startMutter() : startWeston();
+        if (!m_failure.empty())
+            return;
+        m_emptyDesktop = m_x->grab(area());
+        m_x->focus(*m_x->findWindowByTitlePrefix(kind == DesktopKind::Mutter ? "mutter" : "Weston Compositor"));
+        // In, near a corner: clear of where windows open, which is the
+        // middle on Weston and the upper left on mutter.
+        m_x->moveTo({output.width() - 48, output.height() - 48});
+    }
+
+private:
+    std::string startWeston()
+    {
         {
             std::ofstream ini(m_scratch.file("weston.ini"));
             ini << "[core]\nidle-time=0\n"
@@ -232,9 +253,8 @@ public:
                    "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
         }
         // Weston's X11 backend tracks the pointer by relative motion, anchored
-        // when the pointer enters its window: keep the pointer outside until
-        // the window is there, then move it in.
-        m_x->moveTo({m_x->screenSize().width() - 1, m_x->screenSize().height() - 1});
+        // when the pointer enters its window: the pointer stays outside until
+        // the window is there.
         m_compositor = Process({"weston", "--backend=x11-backend.so", "--use-pixman",
                                 "--width=" + std::to_string(output.width()),
                                 "--height=" + std::to_string(output.height()), "--socket=" + socketName,
@@ -243,25 +263,58 @@ public:
                                {"DISPLAY=" + m_x->displayName(), "XDG_RUNTIME_DIR=" + m_runtime.path(),
                                 "XCURSOR_PATH=" + m_scratch.file("cursors"), "WAYLAND_DISPLAY"},
                                m_scratch.file("weston-output.log"));
-        std::optional<unsigned long> window;
         const bool ready = waitUntil(
             [&] {
-                if (!std::filesystem::exists(m_runtime.file(socketName)))
-                    return false;
-                if (!window)
-                    window = m_x->findWindowByTitlePrefix("Weston Compositor");
-                return window && showsBackgroundInCorners();
+                return std::filesystem::exists(m_runtime.file(socketName))
+                    && m_x->findWindowByTitlePrefix("Weston Compositor") && showsWestonBackgroundInCorners();
             },
             15s);
-        if (!ready || !m_compositor.running()) {
-            std::ifstream log(m_scratch.file("weston.log"));
-            m_failure = "weston did not start: " + std::string(std::istreambuf_iterator<char>(log), {});
-            return;
-        }
-        m_x->focus(*window);
-        m_x->moveTo(QRect(QPoint(0, 0), output).center());
+        if (!ready || !m_compositor.running())
+            return "weston did not start: " + logOf("weston.log");
+        return {};
     }
 
+    std::string startMutter()
+    {
+        // Mutter asks its session bus for names and settings: a bus of its
+        // own, and settings kept in memory.
+        m_bus = std::make_unique<SessionBus>(privateEnvironment());
+        if (!m_bus->ok())
+            return "no session bus for mutter";
+        std::vector<std::string> environment = privateEnvironment();
+        environment.insert(environment.end(),
+                           {"DISPLAY=" + m_x->displayName(), "DBUS_SESSION_BUS_ADDRESS=" + m_bus->address(),
+                            "XCURSOR_PATH=" + m_scratch.file("cursors"), "WAYLAND_DISPLAY",
+                            "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(output.width()) + "x"
+                                + std::to_string(output.height())});
+        m_compositor = Process({"mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + socketName},
+                               environment, m_scratch.file("mutter.log"));
+        // Its background is shaded, not of one colour: the desktop is ready
+        // once the output shows it, unchanged between two looks.
+        QImage last;
+        const bool ready = waitUntil(
+            [&] {
+                if (!std::filesystem::exists(m_runtime.file(socketName)) || !m_x->findWindowByTitlePrefix("mutter"))
+                    return false;
+                const QImage shown = m_x->grab(area());
+                const bool settled
+                    = shown == last && shown.pixel(output.width() / 2, output.height() / 2) != qRgb(0, 0, 0);
+                last = shown;
+                return settled;
+            },
+            20s);
+        if (!ready || !m_compositor.running())
+            return "mutter did not start: " + logOf("mutter.log");
+        return {};
+    }
+
+    std::string logOf(const std::string& name) const
+    {
+        std::ifstream log(m_scratch.file(name));
+        return std::string(std::istreambuf_iterator<char>(log), {});
+    }
+
+public:
     QRect area() const override { return {QPoint(0, 0), output}; }
 
     std::vector<std::string> clientEnvironment() const override
@@ -325,15 +378,25 @@ public:
 
     void activateMainWindow() override
     {
-        // A click on the title bar, left of the title.
-        if (m_place)
-            m_x->click(m_place->frame.topLeft() + QPoint(24, (m_place->client.top() - m_place->frame.top()) / 2));
+        if (!m_place)
+            return;
+        // Once the box has gone the compositor gives the main window the
+        // keyboard by itself. A click on the title bar has the program ask
+        // the compositor to move the window, and a move that outlasts the
+        // click takes the next press: click only where it is needed.
+        if (waitUntil([&] { return titleShowsActive(); }, 1s))
+            return;
+        m_x->click(m_place->frame.topLeft() + QPoint(24, (m_place->client.top() - m_place->frame.top()) / 2));
+        waitUntil([&] { return titleShowsActive(); }, 3s);
     }
 
     void activateBox() override
     {
-        if (const auto frame = box())
-            m_x->click(frame->topLeft() + QPoint(12, 12));
+        // A click on the box's body, below its title bar: a press on the
+        // title bar has the program ask the compositor to move the window,
+        // and the move could outlast the click.
+        if (const auto frame = box(); frame && m_place)
+            m_x->click(frame->topLeft() + QPoint(12, m_place->client.top() - m_place->frame.top() + 8));
     }
 
     std::vector<QPoint> titleBarButtons() override
@@ -373,18 +436,18 @@ public:
 
     bool roundTrip() override
     {
-        // Weston draws the pointer into its output: once it shows at a new
-        // spot, Weston has handled that motion and every event before it, and
-        // repainted its whole scene.
+        // The compositor draws the pointer into its output: once it shows at
+        // a new spot, the compositor has handled that motion and every event
+        // before it, and repainted its whole scene.
         const auto spots = parkingSpots(2);
         if (spots.size() < 2)
             return false;
         const QPoint to = spots[0] == m_x->pointer() ? spots[1] : spots[0];
         m_x->moveTo(to);
-        const auto pointerAt = [](const QImage& picture) {
+        const auto pointerAt = [&](const QImage& picture) {
             for (int y = 0; y < picture.height(); ++y) {
                 for (int x = 0; x < picture.width(); ++x) {
-                    if (picture.pixel(x, y) != background)
+                    if (!isBackground(to + QPoint(x, y), picture.pixel(x, y)))
                         return true;
                 }
             }
@@ -396,14 +459,37 @@ public:
 private:
     static inline const std::string socketName = "velquin-e2e";
 
-    bool showsBackgroundInCorners()
+    bool showsWestonBackgroundInCorners()
     {
         const QRect r = area();
         for (QPoint p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight() - QPoint(40, 40)}) {
-            if (m_x->grab(QRect(p, QSize(1, 1))).pixel(0, 0) != background)
+            if (m_x->grab(QRect(p, QSize(1, 1))).pixel(0, 0) != westonBackground)
                 return false;
         }
         return true;
+    }
+
+    // Qt's decoration writes the title of the active window in black, of
+    // others in grey.
+    bool titleShowsActive()
+    {
+        const QRect middle(m_place->frame.left() + m_place->frame.width() / 3, m_place->frame.top(),
+                           m_place->frame.width() / 3, m_place->client.top() - m_place->frame.top());
+        const QImage shown = m_x->grab(middle);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (qGray(shown.pixel(x, y)) < 60)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether the screen's pixel at `p` is the empty desktop's. Mutter dithers
+    // its shaded background afresh whenever it repaints it: a step either way.
+    bool isBackground(QPoint p, QRgb value) const
+    {
+        return m_emptyDesktop.rect().contains(p) && near(m_emptyDesktop.pixel(p), value, 1);
     }
 
     // Main-window pixels that may show the window colour: its decoration and controls.
@@ -472,7 +558,7 @@ private:
         const QRect client(*origin, QSize(width, height));
         const auto decorationEnd = [&](QPoint from, QPoint step) {
             QPoint p = from;
-            while (screen.rect().contains(p + step) && screen.pixel(p + step) != background)
+            while (screen.rect().contains(p + step) && !isBackground(p + step, screen.pixel(p + step)))
                 p += step;
             return p;
         };
@@ -484,7 +570,9 @@ private:
         return WindowPlace {QRect(QPoint(left, top), QPoint(right, bottom)), client};
     }
 
+    std::unique_ptr<SessionBus> m_bus;
     Process m_compositor;
+    QImage m_emptyDesktop;
     std::optional<WindowPlace> m_place;
     QRgb m_windowColour = 0;
 };
@@ -711,6 +799,7 @@ std::string desktopName(DesktopKind kind)
     case DesktopKind::BareX: return "BareX";
     case DesktopKind::Openbox: return "Openbox";
     case DesktopKind::Weston: return "Weston";
+    case DesktopKind::Mutter: return "Mutter";
     case DesktopKind::Scale2: return "Scale2";
     case DesktopKind::Wine: return "Wine";
     }
@@ -748,7 +837,8 @@ std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std:
     case DesktopKind::Scale2:
         return std::make_unique<XDesktop>(kind, std::move(look), screen.value_or(QSize(2048, 1536)));
     case DesktopKind::Weston:
-        return std::make_unique<WestonDesktop>(std::move(look));
+    case DesktopKind::Mutter:
+        return std::make_unique<WaylandDesktop>(kind, std::move(look));
     case DesktopKind::Wine:
 #ifdef VELQUIN_WINDOWS_BUILD
         if (screen && *screen != WineDesktop::screen)

@@ -1,6 +1,7 @@
 // The desktops the program is tested on, each on a private Xvfb server: bare
-// X, X with the Openbox window manager, a nested Weston compositor running the
-// program as a native Wayland client, and bare X with Qt scaling by two; and,
+// X, X with the Openbox window manager, nested Weston and nested mutter (GNOME's
+// compositor) running the program as a native Wayland client, and bare X with
+// Qt scaling by two; and,
 // where a Windows build is configured, velquin.exe under Wine on Wine's own
 // desktop, in a fresh Wine prefix.
 #pragma once
@@ -13,7 +14,7 @@
 
 namespace e2e {
 
-enum class DesktopKind { BareX, Openbox, Weston, Scale2, Wine };
+enum class DesktopKind { BareX, Openbox, Weston, Mutter, Scale2, Wine };
 std::string desktopName(DesktopKind kind);
 // The desktops given, and Wine's where a Windows build is configured.
 std::vector<DesktopKind> withWine(std::vector<DesktopKind> kinds);
@@ -65,7 +66,7 @@ public:
     // Device pixels per logical pixel.
     int scale() const { return m_kind == DesktopKind::Scale2 ? 2 : 1; }
     // Whether a grab shows the pointer: a nested compositor draws it into its output.
-    bool grabsShowPointer() const { return m_kind == DesktopKind::Weston; }
+    bool grabsShowPointer() const { return m_kind == DesktopKind::Weston || m_kind == DesktopKind::Mutter; }
     // The part of the X screen where windows show.
     virtual QRect area() const { return {QPoint(0, 0), m_x->screenSize()}; }
 
@@ -116,7 +117,7 @@ protected:
     ProgramLook m_look;
     std::string m_failure;
     std::unique_ptr<XSession> m_x;
-    // For the program: XDG_RUNTIME_DIR, and the Wayland socket on Weston.
+    // For the program: XDG_RUNTIME_DIR, and the Wayland socket on Wayland.
     TempDir m_runtime;
     // Configuration and logs of the servers.
     TempDir m_scratch;

@@ -2,7 +2,7 @@
 // Python (tests/support/desktop_session.py drives it).
 //
 //   velquin_desktop session [--desktop NAME] [--screen WxH] [--bus] [--refuse-clients]
-//       Starts a desktop (BareX by default; Openbox, Weston, Scale2), and a
+//       Starts a desktop (BareX by default; Openbox, Weston, Mutter, Scale2), and a
 //       session bus with --bus. Prints the environment its clients need, one
 //       entry a line (NAME=value sets a variable, a bare NAME removes one),
 //       then "ready", and keeps everything up until its standard input ends.
@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: velquin_desktop session [--desktop BareX|Openbox|Weston|Scale2] [--screen WxH] "
+    std::fprintf(stderr, "usage: velquin_desktop session [--desktop BareX|Openbox|Weston|Mutter|Scale2] [--screen WxH] "
                          "[--bus] [--refuse-clients]\n"
                          "       velquin_desktop wait-window [--timeout SECONDS] TITLE\n"
                          "       velquin_desktop find-window TITLE\n"
@@ -47,7 +47,7 @@ int usage()
 std::optional<e2e::DesktopKind> kindNamed(const std::string& name)
 {
     for (e2e::DesktopKind kind : {e2e::DesktopKind::BareX, e2e::DesktopKind::Openbox, e2e::DesktopKind::Weston,
-                                  e2e::DesktopKind::Scale2})
+                                  e2e::DesktopKind::Mutter, e2e::DesktopKind::Scale2})
         if (e2e::desktopName(kind) == name)
             return kind;
     return std::nullopt;

@@ -1,6 +1,6 @@
-// The real build/velquin on four desktops, each on a private Xvfb server and
-// driven with xdotool: bare X, X with Openbox, a nested Weston compositor with
-// the program as a native Wayland client, and bare X with QT_SCALE_FACTOR=2;
+// The real build/velquin on five desktops, each on a private Xvfb server and
+// driven with xdotool: bare X, X with Openbox, nested Weston and nested mutter
+// with the program as a native Wayland client, and bare X with QT_SCALE_FACTOR=2;
 // and, where a Windows build is configured, the real velquin.exe under Wine,
 // which draws the title bar and frame itself as Windows does.
 // Behaviour that shows the same on several desktops is one test run on each.
@@ -97,12 +97,26 @@ protected:
         ASSERT_TRUE(program.started());
         const auto found = desktop->waitForMainWindow(15s);
         ASSERT_TRUE(found.has_value()) << "the main window did not show on " << desktop->name();
-        place = *found;
-        // What the client area shows, device pixel for device pixel: the canvas
-        // draws the cover as it is; the window's background is the hidden
-        // picture stretched by averaging to the whole client area.
         coverShown = cover.scaled(cover.size() * scale);
+        takePlace(*found);
+    }
+
+    // What the client area shows, device pixel for device pixel: the canvas
+    // draws the cover as it is; the window's background is the hidden picture
+    // stretched by averaging to the whole client area.
+    void takePlace(const e2e::WindowPlace& found)
+    {
+        place = found;
         hiddenShown = form::stretchPicture(hidden, place.client.size());
+    }
+
+    // Where windows are found by their pixels, a box that opened over the main
+    // window's edge while it was first looked for hid part of it: look again
+    // once the box has gone.
+    void lookAgainAfterTheBox()
+    {
+        if (const auto found = desktop->mainWindow())
+            takePlace(*found);
     }
 
     e2e::XSession& x() { return desktop->x(); }
@@ -117,6 +131,7 @@ protected:
         x().moveTo(screen(client));
         x().key("Return");
         ASSERT_TRUE(waitUntil([&] { return !desktop->box(); }, 5s)) << "the hint box did not go";
+        lookAgainAfterTheBox();
     }
 
     void dismissHint()
@@ -126,6 +141,7 @@ protected:
         x().key("Return");
         ASSERT_TRUE(waitUntil([&] { return !desktop->box(); }, 5s)) << "the hint box did not go";
         desktop->activateMainWindow();
+        lookAgainAfterTheBox();
     }
 
     // Client (logical) point to screen (device) point.
@@ -263,7 +279,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(, EveryDesktop,
                          ::testing::ValuesIn(e2e::withWine({DesktopKind::BareX, DesktopKind::Openbox,
-                                                            DesktopKind::Weston, DesktopKind::Scale2})),
+                                                            DesktopKind::Weston, DesktopKind::Mutter,
+                                                            DesktopKind::Scale2})),
                          nameOf);
 
 TEST_P(EveryDesktop, HintAppearsOnceAndBlocksInputUntilDismissed)
@@ -483,8 +500,19 @@ TEST_P(EveryDesktop, ReplayPressDraggedOffIsNoClickAndLeavesTheButtonAsItWas)
 {
     start();
     dismissHint();
+    // The button's look at rest is the one it comes back to once the pointer
+    // has been over it and gone: hover handled both ways.
+    x().moveTo(screen(replayButton.center()));
+    ASSERT_TRUE(syncWithProgram());
     x().moveTo(desktop->parkingSpot());
-    const QImage buttonAtRest = x().grabUntilSettled(screen(replayButton), [](const QImage&) { return true; }, 3s);
+    // Styles fade hover in and out: the look at rest is one that holds.
+    QImage buttonAtRest;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            buttonAtRest = x().grab(screen(replayButton));
+            return holdsThroughout([&] { return x().grab(screen(replayButton)) == buttonAtRest; }, 300ms);
+        },
+        5s));
     smear({{150, 350}, {170, 350}});
     ASSERT_TRUE(showsHidden({160, 350}));
 
@@ -681,7 +709,9 @@ protected:
     void start() { VelquinTest::start(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(, Framed, ::testing::ValuesIn(e2e::withWine({DesktopKind::Openbox, DesktopKind::Weston})),
+INSTANTIATE_TEST_SUITE_P(, Framed,
+                         ::testing::ValuesIn(e2e::withWine({DesktopKind::Openbox, DesktopKind::Weston,
+                                                            DesktopKind::Mutter})),
                          nameOf);
 
 TEST_P(Framed, OuterFrameIs354x692AroundASmallerClientArea)
@@ -729,9 +759,22 @@ TEST_P(Framed, HintStaysInFrontAfterAClickOnTheMainWindow)
         const QPoint target = screen({20, 300});
         x().moveTo(grip);
         press();
+        // Where the program draws the title bar, the desktop takes the window
+        // up only once the program has asked it to, after the press: nudge
+        // the pointer until the box follows.
+        int nudges = 0;
+        const QPoint before = box->topLeft();
+        const bool follows = waitUntil(
+            [&] {
+                x().moveTo(grip + QPoint(0, 4 + ++nudges % 2 * 4));
+                const auto now = desktop->box();
+                return now && now->topLeft() != before;
+            },
+            5s);
         x().moveTo(grip + (target - grip) / 2);
         x().moveTo(target);
         release();
+        ASSERT_TRUE(follows) << "the box did not follow the pointer";
         ASSERT_TRUE(desktop->roundTrip());
         ASSERT_TRUE(waitUntil([&] { return (box = desktop->box()) && box->intersects(place.client); }, 5s))
             << "the box could not be moved over the main window";
@@ -791,7 +834,9 @@ INSTANTIATE_TEST_SUITE_P(, ResizedByTheUser,
                               Resizing {DesktopKind::Openbox, ResizeBy::CornerDrag},
                               Resizing {DesktopKind::Openbox, ResizeBy::MaximizeButton},
                               Resizing {DesktopKind::Weston, ResizeBy::CornerDrag},
-                              Resizing {DesktopKind::Weston, ResizeBy::MaximizeButton}},
+                              Resizing {DesktopKind::Weston, ResizeBy::MaximizeButton},
+                              Resizing {DesktopKind::Mutter, ResizeBy::CornerDrag},
+                              Resizing {DesktopKind::Mutter, ResizeBy::MaximizeButton}},
                              // Windows offers no maximize box here (see WineOnly below), and
                              // takes no size requests from outside the program.
                              {Resizing {DesktopKind::Wine, ResizeBy::CornerDrag}})),
@@ -858,7 +903,8 @@ class ClosedByTheDesktop : public VelquinTest, public ::testing::WithParamInterf
 INSTANTIATE_TEST_SUITE_P(, ClosedByTheDesktop,
                          ::testing::ValuesIn(andOnWine<Closing>({Closing {DesktopKind::Openbox, CloseBy::CloseButton},
                                                                  Closing {DesktopKind::Openbox, CloseBy::AltF4},
-                                                                 Closing {DesktopKind::Weston, CloseBy::CloseButton}},
+                                                                 Closing {DesktopKind::Weston, CloseBy::CloseButton},
+                                                                 Closing {DesktopKind::Mutter, CloseBy::CloseButton}},
                                                                 {Closing {DesktopKind::Wine, CloseBy::CloseButton},
                                                                  Closing {DesktopKind::Wine, CloseBy::AltF4}})),
                          [](const auto& info) { return nameOf(info.param); });
