@@ -231,8 +231,7 @@ void Window::stopGrowing()
 
 QSize Window::clientSizeInFrame() const
 {
-    const QMargins frame = frameWidths(*this);
-    return {outerSize().width() - frame.left() - frame.right(), outerSize().height() - frame.top() - frame.bottom()};
+    return clientSizeWithin(*this, outerSize());
 }
 
 void Window::fitFrame()

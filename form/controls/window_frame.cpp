@@ -71,6 +71,26 @@ QMargins frameWidths(const QWidget& window)
             logical(window, frame->outer.bottom - frame->client.bottom)};
 }
 
+QSize clientSizeWithin(const QWidget& window, QSize outer)
+{
+    const auto frame = nativeFrame(window);
+    if (!frame) {
+        const QMargins widths = frameWidths(window);
+        return outer.shrunkBy(widths);
+    }
+    // In device pixels, where the frame lies: rounding each side of a scaled
+    // frame to logical pixels on its own could be off by one on every side.
+    // Qt sizes the client in whole logical pixels, so the client is the
+    // largest that leaves the outer rectangle no larger than asked.
+    const qreal ratio = window.devicePixelRatioF();
+    const auto client = [&](int outerLength, LONG frameLength) {
+        return int((qRound(outerLength * ratio) - frameLength) / ratio);
+    };
+    const LONG frameWidth = (frame->outer.right - frame->outer.left) - (frame->client.right - frame->client.left);
+    const LONG frameHeight = (frame->outer.bottom - frame->outer.top) - (frame->client.bottom - frame->client.top);
+    return {client(outer.width(), frameWidth), client(outer.height(), frameHeight)};
+}
+
 QRect outerRect(const QWidget& window)
 {
     const auto frame = nativeFrame(window);
@@ -97,6 +117,11 @@ void moveOuterTo(QWidget& window, QPoint topLeft)
 QMargins frameWidths(const QWidget& window)
 {
     return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+}
+
+QSize clientSizeWithin(const QWidget& window, QSize outer)
+{
+    return outer.shrunkBy(frameWidths(window));
 }
 
 QRect outerRect(const QWidget& window)

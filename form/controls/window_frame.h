@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -14,6 +15,10 @@ namespace form {
 // The frame's width on each side of the client area, in logical pixels;
 // empty until the window system has made the window.
 QMargins frameWidths(const QWidget& window);
+// The client size, in logical pixels, that the window's frame leaves of an
+// outer size of `outer` logical pixels; empty until the window system has
+// made the window.
+QSize clientSizeWithin(const QWidget& window, QSize outer);
 // The outer rectangle, frame included, in logical pixels.
 QRect outerRect(const QWidget& window);
 // Moves the window so that its outer rectangle starts at `topLeft`.
