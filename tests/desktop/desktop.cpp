@@ -591,10 +591,12 @@ private:
 
 class WineDesktop : public XDesktop {
 public:
-    // Wine's desktop covers the screen, of the X desktops' usual size.
+    // Wine's desktop covers the screen, of the X desktops' usual size unless
+    // asked otherwise.
     static constexpr QSize screen {1024, 768};
 
-    explicit WineDesktop(ProgramLook look) : XDesktop(DesktopKind::Wine, std::move(look), screen)
+    WineDesktop(DesktopKind kind, ProgramLook look, QSize desktop, int dpi)
+        : XDesktop(kind, std::move(look), desktop), m_desktop(desktop), m_dpi(dpi)
     {
         if (!m_failure.empty())
             return;
@@ -773,9 +775,27 @@ private:
         // One server for the whole test, so that Wine's services start once.
         m_server = Process({wineServer(), "--foreground", "--persistent"}, wineEnvironment(),
                            m_scratch.file("wineserver.log"));
+        // Another desktop size or scale is this prefix's own: Wine reads both
+        // when its desktop starts, with the first window.
+        std::vector<std::vector<std::string>> settings;
+        if (m_desktop != screen)
+            settings.push_back({"HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d",
+                                std::to_string(m_desktop.width()) + "x" + std::to_string(m_desktop.height())});
+        if (m_dpi != 96)
+            settings.push_back(
+                {"HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(m_dpi)});
+        for (const auto& setting : settings) {
+            std::vector<std::string> argv = {wine(), "reg", "add"};
+            argv.insert(argv.end(), setting.begin(), setting.end());
+            argv.push_back("/f");
+            if (Process(argv, wineEnvironment()).waitForExit(60s) != 0)
+                return "the Wine prefix's desktop could not be set up";
+        }
         return {};
     }
 
+    QSize m_desktop;
+    int m_dpi;
     std::string m_prefix;
     Process m_server;
     QMargins m_clientInFrame;
@@ -802,6 +822,7 @@ std::string desktopName(DesktopKind kind)
     case DesktopKind::Mutter: return "Mutter";
     case DesktopKind::Scale2: return "Scale2";
     case DesktopKind::Wine: return "Wine";
+    case DesktopKind::Wine200: return "Wine200";
     }
     return "Unknown";
 }
@@ -825,7 +846,7 @@ Desktop::Desktop(DesktopKind kind, ProgramLook look, QSize screen, XSession::Acc
 }
 
 std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std::optional<QSize> screen,
-                                        XSession::Access access)
+                                        XSession::Access access, int windowsDpi)
 {
     if (access != XSession::Access::Open && kind != DesktopKind::BareX)
         return nullptr;
@@ -840,10 +861,11 @@ std::unique_ptr<Desktop> Desktop::start(DesktopKind kind, ProgramLook look, std:
     case DesktopKind::Mutter:
         return std::make_unique<WaylandDesktop>(kind, std::move(look));
     case DesktopKind::Wine:
+    case DesktopKind::Wine200:
 #ifdef VELQUIN_WINDOWS_BUILD
-        if (screen && *screen != WineDesktop::screen)
-            return nullptr;
-        return std::make_unique<WineDesktop>(std::move(look));
+        if (kind == DesktopKind::Wine200) // every logical pixel two device pixels wide, as on Scale2
+            return std::make_unique<WineDesktop>(kind, std::move(look), screen.value_or(QSize(2048, 1536)), 192);
+        return std::make_unique<WineDesktop>(kind, std::move(look), screen.value_or(WineDesktop::screen), windowsDpi);
 #else
         break;
 #endif

@@ -14,7 +14,8 @@
 
 namespace e2e {
 
-enum class DesktopKind { BareX, Openbox, Weston, Mutter, Scale2, Wine };
+// Wine200: Wine's desktop with Windows scaling at 200 %.
+enum class DesktopKind { BareX, Openbox, Weston, Mutter, Scale2, Wine, Wine200 };
 std::string desktopName(DesktopKind kind);
 // The desktops given, and Wine's where a Windows build is configured.
 std::vector<DesktopKind> withWine(std::vector<DesktopKind> kinds);
@@ -52,9 +53,11 @@ public:
     // Starts the servers; failure() says what went wrong when one did not come up.
     // X desktops take another screen size than their usual one.
     // CookieOnly (bare X only) keeps every client but the harness's own out.
+    // Wine's desktop takes the screen's size, and Windows' scale as a DPI
+    // (96 is 100 %, 144 150 %, 192 200 %).
     static std::unique_ptr<Desktop> start(DesktopKind kind, ProgramLook look,
                                           std::optional<QSize> screen = std::nullopt,
-                                          XSession::Access access = XSession::Access::Open);
+                                          XSession::Access access = XSession::Access::Open, int windowsDpi = 96);
     virtual ~Desktop() = default;
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -64,7 +67,7 @@ public:
     const std::string& failure() const { return m_failure; }
     XSession& x() { return *m_x; }
     // Device pixels per logical pixel.
-    int scale() const { return m_kind == DesktopKind::Scale2 ? 2 : 1; }
+    int scale() const { return m_kind == DesktopKind::Scale2 || m_kind == DesktopKind::Wine200 ? 2 : 1; }
     // Whether a grab shows the pointer: a nested compositor draws it into its output.
     bool grabsShowPointer() const { return m_kind == DesktopKind::Weston || m_kind == DesktopKind::Mutter; }
     // The part of the X screen where windows show.

@@ -626,10 +626,16 @@ TEST_F(VelquinTest, ScribbleOverTheCatRevealsThePartyBeneath)
 
 class DiscAndHole : public VelquinTest, public ::testing::WithParamInterface<DesktopKind> {};
 
-INSTANTIATE_TEST_SUITE_P(, DiscAndHole,
-                         ::testing::ValuesIn(e2e::withWine({DesktopKind::BareX, DesktopKind::Openbox,
-                                                            DesktopKind::Scale2})),
-                         nameOf);
+// Where Wine runs the Windows build, at 100 % and at 200 %.
+std::vector<DesktopKind> discDesktops()
+{
+    std::vector<DesktopKind> kinds = e2e::withWine({DesktopKind::BareX, DesktopKind::Openbox, DesktopKind::Scale2});
+    if (kinds.back() == DesktopKind::Wine)
+        kinds.push_back(DesktopKind::Wine200);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DiscAndHole, ::testing::ValuesIn(discDesktops()), nameOf);
 
 // A disc of radius r stamped at logical point p covers logical columns
 // p.x-r..p.x+r-1 and rows p.y-r..p.y+r-1 (device pixels: each of those,
