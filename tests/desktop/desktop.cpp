@@ -658,8 +658,8 @@ public:
     {
         // Just inside the box's client area, by its top-left corner, clear of
         // its text and its button (its frame is a sizing frame).
-        if (const auto frame = box())
-            m_x->click(frame->topLeft() + QPoint(12, m_clientInFrame.top() + 6));
+        if (const auto probed = probe(m_look.boxTitle))
+            m_x->click(probed->client.topLeft() + QPoint(6, 6));
     }
 
     std::vector<QPoint> titleBarButtons() override
@@ -673,7 +673,7 @@ public:
         const auto probed = probe(m_look.title);
         if (!probed)
             return std::nullopt;
-        return WindowsFrame {probed->style, probed->buttonKinds};
+        return WindowsFrame {probed->style, probed->buttonKinds, probed->frame, probed->client};
     }
 
 private:

@@ -39,6 +39,8 @@ struct ProgramLook {
 struct WindowsFrame {
     unsigned long style = 0;          // GWL_STYLE
     std::vector<std::string> buttons; // the title bar's boxes, from the right: close, maximize, ...
+    QRect place;                      // where the window lies, and its client area, as Windows has them
+    QRect client;
 };
 
 // Where a window shows on the screen, in screen (device) pixels.
