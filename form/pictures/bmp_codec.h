@@ -34,7 +34,8 @@ std::size_t bmpFileSize(QSize size);
 void writeBmpRow(std::span<std::uint8_t> file, const QImage& picture, int y);
 
 // The pixel rows of a 24-bit uncompressed BMP (bottom-up or top-down), read
-// in place: nullopt unless the header describes exactly the bytes present.
+// in place: nullopt unless the header and the rows it describes lie within
+// the bytes present. Bytes after the last row are ignored.
 std::optional<BitmapView> bmpPixels(std::span<const std::uint8_t> file);
 
 // A picture of its own (in the runtime's format) with the view's pixels.

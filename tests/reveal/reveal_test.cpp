@@ -254,9 +254,12 @@ TEST_F(RevealTest, DiscJustPastTheLeftEdgePaintsItsVisiblePart)
     pointer->move({-4, 100}); // possible under the capture
     pointer->release({-4, 100});
     const QImage snapshot = snapshotPicture();
-    EXPECT_TRUE(isBlack(snapshot.pixelColor(0, 100)));
-    EXPECT_TRUE(isBlack(snapshot.pixelColor(5, 100)));
-    EXPECT_FALSE(isBlack(snapshot.pixelColor(6, 100)) && !isBlack(snapshot.pixelColor(14, 100)));
+    // The disc at x = -4 covers columns -14 to 5: the visible ones are black.
+    for (int x = 0; x <= 5; ++x)
+        EXPECT_TRUE(isBlack(snapshot.pixelColor(x, 100))) << "column " << x;
+    // Right of it nothing: the disc ends there, and the press stamped none.
+    for (int x = 6; x <= 20; ++x)
+        EXPECT_FALSE(isBlack(snapshot.pixelColor(x, 100))) << "column " << x;
 }
 
 TEST_F(RevealTest, ReplayRestoresTheCoverFromEveryState)

@@ -164,6 +164,20 @@ TEST(BmpCodec, DecodesWhatItEncodes)
     EXPECT_EQ(*decoded, picture);
 }
 
+// Files from other programs may carry bytes after the pixel rows (padding to
+// a block, a colour profile): the picture is the rows the header describes.
+TEST(BmpCodec, IgnoresBytesAfterTheLastRow)
+{
+    const Bytes plain = smallBmp(5, 4);
+    Bytes padded = plain;
+    padded.insert(padded.end(), 7, 0xEE);
+    const auto expected = form::decodeBmp(plain);
+    const auto decoded = form::decodeBmp(padded);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, *expected);
+}
+
 TEST(BmpCodec, AcceptsTopDownRows)
 {
     Bytes file = smallBmp(5, 4);

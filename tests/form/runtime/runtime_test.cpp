@@ -461,7 +461,9 @@ TEST_F(RuntimeDeathTest, MissingStartWindowIsFatal)
         ::testing::ExitedWithCode(testing_support::fatalExitStatus), "错误信息：载入启动窗口失败\r\n$");
 }
 
-TEST_F(RuntimeDeathTest, ExhaustedMemoryIsReportedWithTheByteCount)
+// 3 GiB is past what a ByteSet may hold (its length is 32 bits): refused as
+// memory that cannot be had, with the count asked for.
+TEST_F(RuntimeDeathTest, AByteSetPastItsLengthLimitIsReportedWithTheByteCount)
 {
     EXPECT_EXIT(
         {
