@@ -74,10 +74,8 @@ QMargins frameWidths(const QWidget& window)
 QSize clientSizeWithin(const QWidget& window, QSize outer)
 {
     const auto frame = nativeFrame(window);
-    if (!frame) {
-        const QMargins widths = frameWidths(window);
-        return outer.shrunkBy(widths);
-    }
+    if (!frame)
+        return outer.shrunkBy(frameWidths(window));
     // In device pixels, where the frame lies: rounding each side of a scaled
     // frame to logical pixels on its own could be off by one on every side.
     // Qt sizes the client in whole logical pixels, so the client is the
