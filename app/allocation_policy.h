@@ -4,7 +4,7 @@
 // lock.
 #pragma once
 
-#include "form/pictures/allocation_failure.h"
+#include "form/bytes/allocation_failure.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "app/display_option.h"
 #include "app/start_failure.h"
 
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 #include "runtime/runtime.h"
 #include "runtime/standard_error.h"
 

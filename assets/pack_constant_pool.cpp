@@ -6,10 +6,9 @@
 // The texts are kept as UTF-8 in the repository and stored as GBK in the pool,
 // NUL-terminated; the pictures are stored as ByteSets (int32 dimension count 1,
 // int32 length, the file's bytes), little-endian; the disc radius is a double.
-#include <iconv.h>
+#include "text/iconv_conversion.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -32,33 +31,14 @@ std::optional<Bytes> readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Iconv() { if (valid()) iconv_close(m_cd); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
-private:
-    iconv_t m_cd;
-};
-
 std::optional<Bytes> utf8ToGbk(const Bytes& utf8)
 {
-    Iconv cd("GBK", "UTF-8");
-    if (!cd.valid())
+    const std::optional<std::string> gbk = form::iconvConvert(
+        "GBK", "UTF-8", std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()),
+        form::InvalidInput::Refuse);
+    if (!gbk)
         return std::nullopt;
-    std::string in(utf8.begin(), utf8.end());
-    Bytes out(in.size() * 2 + 4);
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = reinterpret_cast<char*>(out.data());
-    size_t outLeft = out.size();
-    if (iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    return Bytes(gbk->begin(), gbk->end());
 }
 
 void appendInt32(Bytes& pool, std::int32_t value)

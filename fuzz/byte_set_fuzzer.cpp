@@ -1,6 +1,6 @@
 // A ByteSet block from elsewhere: the header reader, then whatever picture
 // decoder its bytes claim to need.
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/picture.h"
 
 #include <cstddef>

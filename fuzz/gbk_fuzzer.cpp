@@ -1,6 +1,6 @@
 // A text as the program hands it to the runtime: NUL-terminated GBK. Any
 // byte sequence decodes to some Unicode text without reading past the NUL.
-#include "pictures/gbk_text.h"
+#include "text/gbk_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // null; the handlers keep no other state from one event to the next.
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "controls/control.h"
 #include "runtime/runtime.h"
 

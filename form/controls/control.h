@@ -2,7 +2,7 @@
 // the common properties. Each kind is a Qt object that also is a Control.
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/snapshot_journal.h"
 #include "controls/form_definition.h"
 

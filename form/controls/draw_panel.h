@@ -4,7 +4,7 @@
 // covering it, never loses a stroke.
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/colour.h"
 #include "pictures/snapshot_journal.h"
 #include "controls/control.h"

@@ -2,7 +2,7 @@
 
 #include "controls/region_painting.h"
 #include "pictures/bmp_codec.h"
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 #include "pictures/picture.h"
 #include "pictures/pixel_rows.h"
 #include "pictures/shape.h"

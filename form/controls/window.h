@@ -3,7 +3,7 @@
 // area, and its controls in form order (the first on top).
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "controls/control.h"
 #include "controls/form_definition.h"
 #include "pictures/scale.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "pictures/bitmap_view.h"
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #include "pictures/picture.h"
 
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 #include "pictures/bmp_codec.h"
 #include "pictures/jpeg_decoder.h"
 

@@ -1,6 +1,6 @@
 #include "pictures/shape.h"
 
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 #include "pictures/bmp_codec.h"
 #include "pictures/picture.h"
 

@@ -16,7 +16,7 @@
 // since its stamp, and hands out a share of it.
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/row_history.h"
 
 #include <QImage>

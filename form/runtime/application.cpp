@@ -1,6 +1,6 @@
 #include "runtime/application.h"
 
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 #include "runtime/runtime.h"
 
 #include <new>

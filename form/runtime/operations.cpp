@@ -2,7 +2,7 @@
 
 #include "pictures/bmp_codec.h"
 #include "controls/draw_panel.h"
-#include "pictures/gbk_text.h"
+#include "text/gbk_text.h"
 #include "pictures/picture.h"
 #include "pictures/scale.h"
 #include "controls/window.h"

@@ -4,7 +4,7 @@
 // 0 or an empty ByteSet.
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "controls/control.h"
 #include "controls/form_definition.h"
 #include "runtime/runtime.h"

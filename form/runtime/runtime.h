@@ -13,7 +13,7 @@
 #include "controls/form_definition.h"
 #include "runtime/memory_reserve.h"
 #include "runtime/platform.h"
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 #include "pictures/snapshot_journal.h"
 
 #include <QImage>

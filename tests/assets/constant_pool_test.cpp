@@ -1,6 +1,6 @@
 #include "assets/constant_pool.h"
-#include "pictures/byte_set.h"
-#include "pictures/gbk_text.h"
+#include "bytes/byte_set.h"
+#include "text/gbk_text.h"
 #include "pictures/jpeg_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/e2e/shown_pictures.h"
 
 #include "assets/constant_pool.h"
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/scale.h"
 

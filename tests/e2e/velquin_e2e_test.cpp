@@ -5,7 +5,7 @@
 // which draws the title bar and frame itself as Windows does.
 // Behaviour that shows the same on several desktops is one test run on each.
 #include "assets/constant_pool.h"
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/scale.h"
 #include "tests/desktop/desktop.h"

@@ -1,7 +1,7 @@
 // Small helpers for tests that make or look at ByteSets.
 #pragma once
 
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // What Qt hands a screen reader for the real window, headless: each unit's
 // role, name and description, as built from the form.
 #include "assets/constant_pool.h"
-#include "pictures/gbk_text.h"
+#include "text/gbk_text.h"
 #include "runtime/runtime.h"
 #include "start_window/start_window_form.h"
 #include "controls/window.h"

@@ -3,7 +3,7 @@
 // Run under AddressSanitizer to see the over-reads.
 #include "assets/constant_pool.h"
 #include "pictures/bmp_codec.h"
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/picture.h"
 #include "tests/support/pictures.h"

@@ -1,6 +1,6 @@
-#include "pictures/byte_set.h"
+#include "bytes/byte_set.h"
 
-#include "pictures/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "pictures/gbk_text.h"
+#include "text/gbk_text.h"
 
 #include <windows.h>
 

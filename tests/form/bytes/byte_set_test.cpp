@@ -1,6 +1,5 @@
 #include "assets/constant_pool.h"
-#include "pictures/byte_set.h"
-#include "pictures/row_history.h"
+#include "bytes/byte_set.h"
 #include "tests/support/byte_sets.h"
 
 #include <gtest/gtest.h>
@@ -140,32 +139,6 @@ TEST(ByteSet, CopiesShareTheBlockUntilOneIsWritten)
     EXPECT_FALSE(viewCopy.isSharedWith(view));
     EXPECT_TRUE(view.mutableData().empty());
     EXPECT_EQ(viewCopy.data().data(), view.data().data());
-}
-
-TEST(RowHistory, NumbersEachChangeAndClipsToThePicture)
-{
-    form::RowHistory history(10);
-    std::vector<int> rows;
-    history.rowsChangedSince(0, rows);
-    EXPECT_TRUE(rows.empty());
-
-    history.changed(2, 3);
-    const std::uint64_t afterFirst = history.latest();
-    history.changed(-5, 0);
-    history.changed(8, 40);
-    history.changed(6, 5); // nothing
-    history.changed(12, 14); // outside
-    EXPECT_EQ(history.latest(), afterFirst + 2);
-    history.rowsChangedSince(0, rows);
-    EXPECT_EQ(rows, (std::vector<int> {0, 2, 3, 8, 9}));
-    history.rowsChangedSince(afterFirst, rows);
-    EXPECT_EQ(rows, (std::vector<int> {0, 8, 9}));
-    history.changed(3, 3);
-    history.rowsChangedSince(afterFirst, rows);
-    EXPECT_EQ(rows, (std::vector<int> {0, 3, 8, 9})) << "a row changed again counts from its latest change";
-    history.changed(0, history.rows() - 1);
-    history.rowsChangedSince(history.latest() - 1, rows);
-    EXPECT_EQ(rows.size(), 10u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // GBK texts decode the same through either converter (iconv, or Windows'
 // code page 936): valid text as it is, every rejected sequence as one
 // replacement character after which decoding starts afresh.
-#include "pictures/gbk_text.h"
+#include "text/gbk_text.h"
 
 #include <gtest/gtest.h>
 
