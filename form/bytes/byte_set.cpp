@@ -12,8 +12,6 @@ namespace form {
 
 namespace {
 
-std::size_t liveBlocks = 0;
-
 std::int32_t readInt32(const std::uint8_t* p)
 {
     return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
@@ -29,19 +27,19 @@ void writeInt32(std::uint8_t* p, std::int32_t value)
     p[3] = std::uint8_t(u >> 24);
 }
 
-// Every heap block is preceded by how many ByteSets hold it and how many of
-// those are owners rather than caches, in a prefix that keeps the block as
-// aligned as malloc's own.
-struct Holders {
-    std::size_t all;
-    std::size_t owners;
+// Every heap block is preceded by how many ByteSets hold it and its origin
+// (source 0: none), in a prefix that keeps the block as aligned as malloc's
+// own.
+struct Prefix {
+    std::size_t holders;
+    ByteSet::Origin origin;
 };
-constexpr std::size_t holdersSize
-    = (sizeof(Holders) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr std::size_t prefixSize
+    = (sizeof(Prefix) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
-Holders& holders(const std::uint8_t* block)
+Prefix& prefix(const std::uint8_t* block)
 {
-    return *reinterpret_cast<Holders*>(const_cast<std::uint8_t*>(block) - holdersSize);
+    return *reinterpret_cast<Prefix*>(const_cast<std::uint8_t*>(block) - prefixSize);
 }
 
 } // namespace
@@ -52,7 +50,6 @@ ByteSet& ByteSet::operator=(ByteSet&& other) noexcept
         reset();
         m_block = other.m_block;
         m_owned = other.m_owned;
-        m_counted = other.m_counted;
         other.m_block = nullptr;
     }
     return *this;
@@ -60,21 +57,8 @@ ByteSet& ByteSet::operator=(ByteSet&& other) noexcept
 
 ByteSet::ByteSet(const ByteSet& other) : m_block(other.m_block), m_owned(other.m_owned)
 {
-    if (m_block && m_owned) {
-        ++holders(m_block).all;
-        if (holders(m_block).owners++ == 0)
-            ++liveBlocks;
-    }
-}
-
-ByteSet ByteSet::keptByCache() const
-{
-    ByteSet kept(m_block, m_owned);
-    if (m_block && m_owned) {
-        ++holders(m_block).all;
-        kept.m_counted = false;
-    }
-    return kept;
+    if (m_block && m_owned)
+        ++prefix(m_block).holders;
 }
 
 ByteSet& ByteSet::operator=(const ByteSet& other)
@@ -92,14 +76,13 @@ ByteSet ByteSet::allocate(std::size_t length)
     if (length > std::size_t(std::numeric_limits<std::int32_t>::max()) - byteSetHeaderSize)
         throw AllocationFailure {length};
     const std::size_t total = byteSetHeaderSize + length;
-    auto* start = static_cast<std::uint8_t*>(std::malloc(holdersSize + total));
+    auto* start = static_cast<std::uint8_t*>(std::malloc(prefixSize + total));
     if (!start)
         throw AllocationFailure {total};
-    std::uint8_t* block = start + holdersSize;
-    holders(block) = {1, 1};
+    std::uint8_t* block = start + prefixSize;
+    prefix(block) = {1, {}};
     writeInt32(block, 1);
     writeInt32(block + 4, static_cast<std::int32_t>(length));
-    ++liveBlocks;
     return ByteSet(block, true);
 }
 
@@ -125,32 +108,36 @@ std::span<std::uint8_t> ByteSet::mutableData()
     if (isShared()) {
         ByteSet own = allocate(bytes.size());
         std::memcpy(const_cast<std::uint8_t*>(own.m_block) + byteSetHeaderSize, bytes.data(), bytes.size());
-        *this = m_counted ? std::move(own) : own.keptByCache();
+        *this = std::move(own);
     }
+    // Whatever the origin said, the holder may now change the bytes.
+    prefix(m_block).origin = {};
     return {const_cast<std::uint8_t*>(m_block) + byteSetHeaderSize, bytes.size()};
+}
+
+std::optional<ByteSet::Origin> ByteSet::origin() const
+{
+    if (!m_block || !m_owned || prefix(m_block).origin.source == 0)
+        return std::nullopt;
+    return prefix(m_block).origin;
+}
+
+void ByteSet::stampOrigin(Origin origin)
+{
+    if (m_block && m_owned && !isShared())
+        prefix(m_block).origin = origin;
 }
 
 bool ByteSet::isShared() const
 {
-    return m_block && m_owned && holders(m_block).all > 1;
+    return m_block && m_owned && prefix(m_block).holders > 1;
 }
 
 void ByteSet::reset()
 {
-    if (m_block && m_owned) {
-        Holders& held = holders(m_block);
-        if (m_counted && --held.owners == 0)
-            --liveBlocks;
-        if (--held.all == 0)
-            std::free(const_cast<std::uint8_t*>(m_block) - holdersSize);
-    }
+    if (m_block && m_owned && --prefix(m_block).holders == 0)
+        std::free(const_cast<std::uint8_t*>(m_block) - prefixSize);
     m_block = nullptr;
-    m_counted = true;
-}
-
-std::size_t liveByteSetCount()
-{
-    return liveBlocks;
 }
 
 bool isInside(std::span<const std::uint8_t> pool, const void* block)

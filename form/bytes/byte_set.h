@@ -9,9 +9,11 @@
 //
 // Copies share the block, as Qt's implicitly shared values do: copying is
 // cheap, and mutableData() gives a copy that is shared a block of its own
-// first, so no holder ever sees its bytes change. A cache may hold a block
-// without counting as its owner (keptByCache): a block only a cache holds is
-// no live ByteSet.
+// first, so no holder ever sees its bytes change.
+//
+// A heap block may carry its origin: which content of which source its bytes
+// show, as the code that wrote them stamped it. The origin travels with the
+// value, to every copy, and is gone as soon as anyone may write the bytes.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +29,7 @@ class ByteSet {
 public:
     ByteSet() = default;
     ~ByteSet() { reset(); }
-    ByteSet(ByteSet&& other) noexcept : m_block(other.m_block), m_owned(other.m_owned), m_counted(other.m_counted)
-    {
-        other.m_block = nullptr;
-    }
+    ByteSet(ByteSet&& other) noexcept : m_block(other.m_block), m_owned(other.m_owned) { other.m_block = nullptr; }
     ByteSet& operator=(ByteSet&& other) noexcept;
     ByteSet(const ByteSet& other);
     ByteSet& operator=(const ByteSet& other);
@@ -47,12 +46,23 @@ public:
     std::span<const std::uint8_t> data() const;
     // Writable bytes of a heap block; empty for null and pool blocks. A
     // shared block is copied first, so the other holders keep their bytes.
+    // Either way the bytes have no origin any more.
     std::span<std::uint8_t> mutableData();
     // The header address, as other code would be handed it.
     const std::uint8_t* block() const { return m_block; }
 
-    // A copy held by a cache: it keeps the block, but not alive as a ByteSet.
-    ByteSet keptByCache() const;
+    // Which content of which source the bytes show: `source` is a number
+    // the writer chose, unique in the process and never 0, and `version`
+    // the writer's own count of its content's changes.
+    struct Origin {
+        std::uint64_t source = 0;
+        std::uint64_t version = 0;
+    };
+    // The origin stamped on a heap block, if it has one.
+    std::optional<Origin> origin() const;
+    // Stamps the bytes just written with their origin; only the sole holder
+    // of a heap block can, and a source of 0 stamps nothing.
+    void stampOrigin(Origin origin);
     // Whether another ByteSet holds this heap block too.
     bool isShared() const;
     // Whether both hold the same heap block: then their bytes are equal, and
@@ -67,15 +77,10 @@ private:
     ByteSet(const std::uint8_t* block, bool owned) : m_block(block), m_owned(owned) {}
     const std::uint8_t* m_block = nullptr;
     bool m_owned = false;
-    bool m_counted = true; // among the block's owners, as a cache's copy is not
 };
 
 // Frees a ByteSet as the runtime's "free" does: null and pool blocks are ignored.
 inline void freeByteSet(ByteSet& bytes) { bytes.reset(); }
-
-// Heap blocks held by more than a cache right now; a leak shows as a count
-// that does not go back.
-std::size_t liveByteSetCount();
 
 // Whether `block` lies inside `pool`.
 bool isInside(std::span<const std::uint8_t> pool, const void* block);

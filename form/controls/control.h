@@ -88,8 +88,8 @@ public:
     virtual std::optional<std::int64_t> readProperty(int index);
     // Returns false when the kind has no such property or refuses the value.
     virtual bool writeProperty(int index, std::int64_t value);
-    // `source`, when given, is the journal of the snapshot written last,
-    // which may know how `bytes` relate to what the control holds.
+    // `source`, when given, is the journal that made `bytes` (their origin
+    // says so), which may know how they relate to what the control holds.
     virtual bool writeBytesProperty(int index, const ByteSet& bytes, const SnapshotJournal* source);
 
     // Whether the runtime routes pointer input to this control itself rather

@@ -39,6 +39,8 @@ QRect blit(QImage& target, const QImage& source, QPoint at)
 DrawPanel::DrawPanel(WindowId window, const ControlForm& form, QWidget* parent)
     : QWidget(parent)
     , Control(window, form.unitId, Kind::DrawPanel)
+    // Made again at the client size once the geometry is set.
+    , m_image({1, 1}, backgroundQColor(form.background))
     , m_background(form.background)
     , m_pen(form.penColour)
     , m_brush(form.brushColour)
@@ -48,18 +50,15 @@ DrawPanel::DrawPanel(WindowId window, const ControlForm& form, QWidget* parent)
     startFreshImage();
 }
 
-void DrawPanel::startFreshImage()
+QSize DrawPanel::clientSize() const
 {
-    QImage fresh = allocatePicture({std::max(width(), 1), std::max(height(), 1)});
-    fresh.fill(backgroundQColor(m_background));
-    replaceImage(std::move(fresh));
-    update();
+    return {std::max(width(), 1), std::max(height(), 1)};
 }
 
-void DrawPanel::replaceImage(QImage image)
+void DrawPanel::startFreshImage()
 {
-    m_image = std::move(image);
-    m_journal = std::make_shared<SnapshotJournal>(m_image.height());
+    m_image = JournaledPicture(clientSize(), backgroundQColor(m_background));
+    update();
 }
 
 std::optional<std::int64_t> DrawPanel::readProperty(int index)
@@ -121,24 +120,20 @@ void DrawPanel::drawPicture(const QImage& picture, int left, int top)
     if (picture.isNull() || picture.format() != pictureFormat)
         return;
     syncImageSize();
-    const QRect changed = blit(m_image, picture, {left, top});
-    m_journal->changed(changed.top(), changed.bottom());
-    update(changed);
+    update(m_image.change([&](QImage& image) { return blit(image, picture, {left, top}); }));
 }
 
 void DrawPanel::drawEllipse(int left, int top, int right, int bottom)
 {
     syncImageSize();
-    const QRect changed = paintEllipse(m_image, left, top, right, bottom, {m_pen, m_brush});
-    if (!changed.isEmpty())
-        m_journal->changed(changed.top(), changed.bottom());
-    update(changed);
+    update(m_image.change(
+        [&](QImage& image) { return paintEllipse(image, left, top, right, bottom, {m_pen, m_brush}); }));
 }
 
 void DrawPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintPictureInRegion(painter, event->region(), m_image);
+    paintPictureInRegion(painter, event->region(), m_image.picture());
 }
 
 void DrawPanel::resizeEvent(QResizeEvent*)
@@ -149,25 +144,23 @@ void DrawPanel::resizeEvent(QResizeEvent*)
 const QImage& DrawPanel::image()
 {
     syncImageSize();
-    return m_image;
+    return m_image.picture();
 }
 
 ByteSet DrawPanel::snapshotFile()
 {
     syncImageSize();
-    return m_journal->file(m_image);
+    return m_image.snapshotFile();
 }
 
 void DrawPanel::syncImageSize()
 {
-    const QSize size(std::max(width(), 1), std::max(height(), 1));
-    if (size == m_image.size())
+    if (clientSize() == m_image.picture().size())
         return;
     // Keep what overlaps, fill the rest with the background.
-    QImage resized = allocatePicture(size);
-    resized.fill(backgroundQColor(m_background));
-    blit(resized, m_image, {0, 0});
-    replaceImage(std::move(resized));
+    JournaledPicture resized(clientSize(), backgroundQColor(m_background));
+    resized.change([&](QImage& image) { return blit(image, m_image.picture(), {0, 0}); });
+    m_image = std::move(resized);
 }
 
 } // namespace form

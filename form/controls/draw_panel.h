@@ -6,13 +6,11 @@
 
 #include "bytes/byte_set.h"
 #include "pictures/colour.h"
-#include "pictures/snapshot_journal.h"
+#include "pictures/journaled_picture.h"
 #include "controls/control.h"
 
 #include <QImage>
 #include <QWidget>
-
-#include <memory>
 
 namespace form {
 
@@ -37,7 +35,7 @@ public:
     // The image as a BMP file, made by the image's snapshot journal, which
     // starts afresh with every new image (a new size, a new background).
     ByteSet snapshotFile();
-    std::shared_ptr<const SnapshotJournal> snapshotJournal() const { return m_journal; }
+    const SnapshotJournal& snapshotJournal() const { return m_image.journal(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,13 +43,12 @@ protected:
 
 private:
     void startFreshImage();
-    void replaceImage(QImage image);
     // Qt delivers resize events to hidden widgets only when they are shown,
     // so every use of the image first brings it to the current size.
     void syncImageSize();
+    QSize clientSize() const;
 
-    QImage m_image;
-    std::shared_ptr<SnapshotJournal> m_journal;
+    JournaledPicture m_image;
     Colour m_background;
     Colour m_pen;
     Colour m_brush;

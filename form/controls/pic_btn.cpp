@@ -116,11 +116,6 @@ void PicBtn::takeOtherPicture(std::span<const std::uint8_t> file)
     rebuildShape();
 }
 
-QImage PicBtn::currentImage() const
-{
-    return toImage(currentPicture());
-}
-
 void PicBtn::rebuildShape()
 {
     if (m_transparent == defaultColour || m_picture.pixels.isNull()) {

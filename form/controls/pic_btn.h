@@ -37,8 +37,6 @@ public:
 
     // The pixels shown; null if no picture is set.
     BitmapView currentPicture() const { return m_picture.pixels; }
-    // The same as a picture of its own, for painting and for looking at.
-    QImage currentImage() const;
     // The shape: the whole rectangle when it is not cut out at all.
     bool hasFullShape() const { return m_fullShape; }
     const QRegion& shape() const;

@@ -55,10 +55,8 @@ void writeProperty(WindowId window, UnitId unit, int index, std::int64_t value)
 
 void writePictureProperty(WindowId window, UnitId unit, int index, const ByteSet& bytes)
 {
-    if (Control* control = findUnit(window, unit)) {
-        const std::shared_ptr<const SnapshotJournal> journal = Runtime::current()->snapshotJournal();
-        control->writeBytesProperty(index, bytes, journal.get());
-    }
+    if (Control* control = findUnit(window, unit))
+        control->writeBytesProperty(index, bytes, Runtime::current()->snapshotJournalOf(bytes));
 }
 
 void moveControl(WindowId window, UnitId unit, int left, int top, int width, int height)
@@ -117,23 +115,24 @@ ByteSet snapshot(ControlHandle handle, int width, int height)
     if (!isAcceptablePictureSize(wantedWidth, wantedHeight))
         return {};
 
-    // A canvas is what its persistent image holds, shown or not; any other
+    // A canvas is what its persistent image holds, shown or not. Any other
     // window is rendered, into a picture of the runtime's format so that
-    // nothing needs converting. Other sizes are stretched by the runtime's
-    // own averaging.
+    // nothing needs converting: a top-level window's frame belongs to the
+    // desktop, which draws it where the runtime cannot, so its client area
+    // is placed where it lies in the frame, on black. Other sizes are
+    // stretched from the natural size by the runtime's own averaging.
     const QSize wanted {int(wantedWidth), int(wantedHeight)};
     if (control->kind() == Kind::DrawPanel) {
         auto* panel = static_cast<DrawPanel*>(control);
         const QImage& image = panel->image();
-        if (image.size() == wanted) {
-            runtime->setSnapshotJournal(panel->snapshotJournal());
+        if (image.size() == wanted)
             return panel->snapshotFile();
-        }
         return encodeBmp(stretchPicture(image, wanted));
     }
-    QImage rendered = allocatePicture(w->size());
+    QImage rendered = allocatePicture(natural);
     rendered.fill(Qt::black);
-    w->render(&rendered, {}, {}, QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    const QPoint clientInFrame = w->isWindow() ? w->geometry().topLeft() - w->frameGeometry().topLeft() : QPoint();
+    w->render(&rendered, clientInFrame, {}, QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     return encodeBmp(rendered.size() == wanted ? rendered : stretchPicture(rendered, wanted));
 }
 

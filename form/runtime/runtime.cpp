@@ -3,6 +3,7 @@
 #include "runtime/fatal_error.h"
 #include "runtime/qt_input.h"
 #include "runtime/standard_error.h"
+#include "controls/draw_panel.h"
 #include "controls/timer_unit.h"
 #include "controls/window.h"
 
@@ -347,6 +348,21 @@ Window* Runtime::window(WindowId id) const
     for (Window* window : m_windows) {
         if (window->windowId() == id)
             return window;
+    }
+    return nullptr;
+}
+
+const SnapshotJournal* Runtime::snapshotJournalOf(const ByteSet& bytes) const
+{
+    const std::optional<ByteSet::Origin> origin = bytes.origin();
+    if (!origin)
+        return nullptr;
+    for (const auto& [handle, control] : m_units) {
+        if (control->kind() != Kind::DrawPanel)
+            continue;
+        const SnapshotJournal& journal = static_cast<const DrawPanel*>(control)->snapshotJournal();
+        if (journal.id() == origin->source)
+            return &journal;
     }
     return nullptr;
 }

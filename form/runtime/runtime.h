@@ -128,10 +128,10 @@ public:
     // A timer's countdown follows its period: restarted from zero, or stopped at 0.
     void restartCountdown(Control& timer, int period);
 
-    // The journal of the canvas snapshotted last: a picture button given a
-    // snapshot asks it which rows may differ from its own copy.
-    void setSnapshotJournal(std::weak_ptr<const SnapshotJournal> journal) { m_snapshotJournal = std::move(journal); }
-    std::shared_ptr<const SnapshotJournal> snapshotJournal() const { return m_snapshotJournal.lock(); }
+    // The journal of the living canvas whose snapshot `bytes` are, found by
+    // the origin the bytes carry; null for any other bytes. A picture button
+    // given a snapshot asks it which rows may differ from its own copy.
+    const SnapshotJournal* snapshotJournalOf(const ByteSet& bytes) const;
 
     // Decoded pictures; a handle stays valid until the runtime ends.
     PictureHandle addPicture(QImage picture);
@@ -173,7 +173,6 @@ private:
     bool m_fatalErrorBegun = false;
     bool m_failurePending = false;
     RequestedBytes m_pendingFailureBytes = 0;
-    std::weak_ptr<const SnapshotJournal> m_snapshotJournal;
 };
 
 } // namespace form

@@ -1,5 +1,7 @@
 // A long, seeded, random stream of input through the runtime's real
-// dispatch, with the program's invariants checked after every event.
+// dispatch, with the program's invariants checked after every event: among
+// them, that the snapshot the picture button was given is the canvas's own
+// encoding.
 //   VELQUIN_STORM_EVENTS  number of events (200000 by default)
 //   VELQUIN_STORM_SEED    another stream (a fixed one by default, so a run
 //                         is repeatable); a failure prints the seed to replay
@@ -21,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <random>
 #include <string>
 
@@ -55,6 +59,54 @@ private:
     std::mt19937_64 m_random;
 };
 
+// The snapshot the program holds shows the canvas as it is now: its bytes
+// are the canvas's own BMP encoding, byte for byte. A drawing that left its
+// rows out of the canvas's journal would leave them stale in the next
+// snapshot. The canvas is encoded again only when it or the snapshot may
+// have changed, which keeps a check after every event affordable.
+class SnapshotOfTheCanvas {
+public:
+    ::testing::AssertionResult matches(const form::ByteSet& snapshot, const QImage& canvas)
+    {
+        const std::optional<form::ByteSet::Origin> origin = snapshot.origin();
+        const Key key {canvas.cacheKey(), snapshot.block(), origin ? origin->version : 0};
+        if (key == m_checked)
+            return ::testing::AssertionSuccess();
+        if (m_encoding.size() != form::bmpFileSize(canvas.size())) {
+            const form::ByteSet whole = form::encodeBmp(canvas);
+            m_encoding.assign(whole.data().begin(), whole.data().end());
+        } else {
+            for (int y = 0; y < canvas.height(); ++y)
+                form::writeBmpRow(m_encoding, canvas, y);
+        }
+        const std::span<const std::uint8_t> bytes = snapshot.data();
+        if (bytes.size() != m_encoding.size())
+            return ::testing::AssertionFailure() << "the snapshot has " << bytes.size() << " bytes, the canvas's encoding "
+                                                 << m_encoding.size();
+        const auto [mine, theirs] = std::mismatch(bytes.begin(), bytes.end(), m_encoding.begin());
+        if (mine != bytes.end()) {
+            const auto offset = std::size_t(mine - bytes.begin());
+            const std::size_t headerBytes = m_encoding.size() - form::bmpStride(canvas.width()) * std::size_t(canvas.height());
+            return ::testing::AssertionFailure()
+                << "the snapshot differs from the canvas at byte " << offset << " (picture row "
+                << (offset < headerBytes ? -1 : canvas.height() - 1 - int((offset - headerBytes) / form::bmpStride(canvas.width())))
+                << ")";
+        }
+        m_checked = key;
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    struct Key {
+        qint64 canvas = 0;
+        const std::uint8_t* block = nullptr;
+        std::uint64_t version = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key m_checked;
+    std::vector<std::uint8_t> m_encoding;
+};
+
 // With the button up the capture is held, if at all, only for hover: by the
 // link (which no press captures) or by the visible picture button under the
 // pointer; never by the canvas or a hidden button, as a lost press would.
@@ -73,7 +125,10 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
     SCOPED_TRACE("replay with VELQUIN_STORM_SEED=" + std::to_string(seed));
     Storm storm(seed);
 
-    const std::size_t liveAtStart = form::liveByteSetCount();
+    SnapshotOfTheCanvas snapshotOfTheCanvas;
+    // The program frees each snapshot before it keeps the next, so the
+    // canvas's journal takes turns between two blocks (see reveal_test).
+    std::set<const std::uint8_t*> snapshotBlocks;
     {
         testing_support::FakePlatform platform;
         form::Runtime runtime {platform};
@@ -193,7 +248,9 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
 
             ASSERT_TRUE(alive) << "event " << i;
             ASSERT_NE(canvasWidget->isHidden(), picBtn->isHidden()) << "event " << i << ": exactly one layer shows";
-            ASSERT_LE(form::liveByteSetCount(), liveAtStart + 1) << "event " << i;
+            snapshotBlocks.insert(reveal::revealSnapshot.block());
+            ASSERT_LE(snapshotBlocks.size(), 2u) << "event " << i << ": a snapshot was kept";
+            ASSERT_TRUE(snapshotOfTheCanvas.matches(reveal::revealSnapshot, canvasPanel->image())) << "event " << i;
             // The picture button holds a copy of the current snapshot, and its
             // shape is that snapshot's non-black pixels.
             const std::span<const std::uint8_t> snapshot = reveal::revealSnapshot.data();
@@ -233,7 +290,7 @@ TEST(EventStorm, InvariantsHoldAfterEveryEvent)
         EXPECT_GT(smearing, events / 20);
         runtime.shutdown();
     }
-    EXPECT_EQ(form::liveByteSetCount(), liveAtStart);
+    EXPECT_TRUE(reveal::revealSnapshot.isNull()) << "a snapshot outlived the exit routine";
     reveal::isSmearing = 0;
     reveal::canvasWindowHandle = 0;
     reveal::coverPictureHandle = 0;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -36,7 +37,6 @@ class RevealTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        liveAtStart = form::liveByteSetCount();
         window = reveal::loadProgram(runtime);
         pointer = std::make_unique<PointerDriver>(*window);
         cover = canvas().image().copy();
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         runtime.shutdown();
-        EXPECT_EQ(form::liveByteSetCount(), liveAtStart) << "a snapshot outlived the exit routine";
+        EXPECT_TRUE(reveal::revealSnapshot.isNull()) << "a snapshot outlived the exit routine";
         reveal::isSmearing = 0;
         reveal::canvasWindowHandle = 0;
         reveal::coverPictureHandle = 0;
@@ -76,7 +76,6 @@ protected:
     std::unique_ptr<PointerDriver> pointer;
     QImage cover;
     std::vector<FakePlatform::Box>& boxes = platform.boxes;
-    std::size_t liveAtStart = 0;
 };
 
 TEST_F(RevealTest, StartUpDrawsTheCoverAndLaysBothLayersOverTheWindow)
@@ -87,7 +86,6 @@ TEST_F(RevealTest, StartUpDrawsTheCoverAndLaysBothLayersOverTheWindow)
     EXPECT_EQ(canvas().geometry(), QRect(0, 0, 354, 692));
     EXPECT_EQ(reveal::canvasWindowHandle, form::nativeWindowHandle(windowId, form::start::canvas));
     EXPECT_EQ(reveal::revealSnapshot.data().size(), 736342u);
-    EXPECT_EQ(form::liveByteSetCount(), liveAtStart + 1);
     // The cover is drawn: it has no black pixel, so the picture button has no hole.
     EXPECT_EQ(snapshotPicture(), cover);
     EXPECT_FALSE(isBlack(cover.pixelColor(0, 0)));
@@ -105,7 +103,6 @@ TEST_F(RevealTest, StrokeStampsDiscsAndReleaseRevealsThem)
     pointer->move({100, 200});
     pointer->move({130, 200});
     pointer->move({160, 210});
-    EXPECT_EQ(form::liveByteSetCount(), liveAtStart + 1);
     pointer->release({160, 210});
 
     EXPECT_EQ(reveal::isSmearing, 0);
@@ -295,7 +292,6 @@ TEST_F(RevealTest, ReplayRestoresTheCoverFromEveryState)
     replay();
     EXPECT_EQ(visibleLayer(), Layer::Canvas);
     EXPECT_EQ(canvas().image(), cover);
-    EXPECT_EQ(form::liveByteSetCount(), liveAtStart + 1);
 }
 
 TEST_F(RevealTest, HintShowsOnceWithThePoolsTexts)
@@ -322,16 +318,21 @@ TEST_F(RevealTest, HintArrivesFromTheMessageLoop)
     EXPECT_FALSE(dynamic_cast<form::TimerUnit*>(runtime.unit(windowId, hintTimer))->isRunning());
 }
 
+// The program frees each snapshot before it keeps the next, so the canvas's
+// journal always finds a file nobody holds and writes it again in place: a
+// whole stroke takes turns between two blocks. A snapshot the program kept
+// would stay held, and every later one would need a block of its own.
 TEST_F(RevealTest, LongStrokeKeepsOneSnapshotAlive)
 {
+    std::set<const std::uint8_t*> blocks {reveal::revealSnapshot.block()};
     pointer->press({10, 10});
     for (int i = 0; i < 300; ++i) {
         pointer->move({10 + i % 330, 10 + (i * 7) % 660});
-        ASSERT_EQ(form::liveByteSetCount(), liveAtStart + 1);
+        blocks.insert(reveal::revealSnapshot.block());
+        ASSERT_LE(blocks.size(), 2u) << "move " << i;
     }
     pointer->release({10, 10});
     reveal::onProgramExit();
-    EXPECT_EQ(form::liveByteSetCount(), liveAtStart);
     EXPECT_TRUE(reveal::revealSnapshot.isNull());
 }
 

@@ -10,21 +10,24 @@
 
 namespace {
 
-TEST(ByteSet, OwnedBlocksAreCountedUntilFreed)
+// Freeing lets go of the block and leaves the value null; the block lives
+// on while another value holds it. Nothing is lost or freed twice (run
+// under ASan/LSan).
+TEST(ByteSet, FreeingLetsGoOfTheBlock)
 {
-    const std::size_t before = form::liveByteSetCount();
-    {
-        form::ByteSet a = form::ByteSet::allocate(16);
-        form::ByteSet b = testing_support::byteSetOf(a.data());
-        EXPECT_EQ(form::liveByteSetCount(), before + 2);
-        form::freeByteSet(a);
-        EXPECT_TRUE(a.isNull());
-        form::freeByteSet(a); // freeing null is allowed
-        EXPECT_EQ(form::liveByteSetCount(), before + 1);
-        form::ByteSet moved = std::move(b);
-        EXPECT_EQ(form::liveByteSetCount(), before + 1);
-    }
-    EXPECT_EQ(form::liveByteSetCount(), before);
+    form::ByteSet a = testing_support::byteSetOf(std::vector<std::uint8_t> {1, 2, 3});
+    form::ByteSet b = a;
+    ASSERT_TRUE(b.isSharedWith(a));
+    form::freeByteSet(a);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(a.data().empty());
+    form::freeByteSet(a); // freeing null is allowed
+    EXPECT_FALSE(b.isShared()) << "b is the block's only holder now";
+    EXPECT_EQ(b.data()[2], 3);
+    form::ByteSet moved = std::move(b);
+    EXPECT_TRUE(b.isNull());
+    EXPECT_FALSE(moved.isShared());
+    EXPECT_EQ(moved.data()[0], 1);
 }
 
 TEST(ByteSet, HeaderHoldsDimensionCountAndLength)
@@ -40,14 +43,13 @@ TEST(ByteSet, HeaderHoldsDimensionCountAndLength)
 
 TEST(ByteSet, PoolBlocksAreNeverFreed)
 {
-    const std::size_t before = form::liveByteSetCount();
     form::ByteSet cover = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
     ASSERT_FALSE(cover.isNull());
     EXPECT_TRUE(testing_support::isPoolView(cover, assets::constantPool()));
     EXPECT_TRUE(cover.mutableData().empty());
     EXPECT_EQ(cover.data()[0], 0xFF);
     form::freeByteSet(cover);
-    EXPECT_EQ(form::liveByteSetCount(), before);
+    EXPECT_TRUE(cover.isNull());
     // The pool's bytes are still there to read.
     EXPECT_EQ(assets::coverPicture()[8], 0xFF);
     // Outside the pool, fromConstantPool refuses rather than pretending.
@@ -58,9 +60,8 @@ TEST(ByteSet, PoolBlocksAreNeverFreed)
     form::ByteSet target = testing_support::byteSetOf(std::vector<std::uint8_t>(3, 7));
     target = std::move(moved);
     EXPECT_TRUE(testing_support::isPoolView(target, assets::constantPool()));
-    EXPECT_EQ(form::liveByteSetCount(), before);
     target.reset();
-    EXPECT_EQ(form::liveByteSetCount(), before);
+    EXPECT_EQ(assets::hiddenPicture()[8], 0xFF);
 }
 
 struct HeaderCase {
@@ -101,7 +102,6 @@ namespace {
 // or freed twice (run under ASan/LSan).
 TEST(ByteSet, CopiesShareTheBlockUntilOneIsWritten)
 {
-    const std::size_t before = form::liveByteSetCount();
     form::ByteSet first = form::ByteSet::allocate(16);
     first.mutableData()[5] = 42;
     EXPECT_FALSE(first.isShared());
@@ -109,8 +109,7 @@ TEST(ByteSet, CopiesShareTheBlockUntilOneIsWritten)
     form::ByteSet second = first;
     EXPECT_TRUE(first.isShared());
     EXPECT_TRUE(second.isSharedWith(first));
-    EXPECT_EQ(second.block(), first.block());
-    EXPECT_EQ(form::liveByteSetCount(), before + 1) << "one block, held twice";
+    EXPECT_EQ(second.block(), first.block()) << "one block, held twice";
 
     second.mutableData()[5] = 7;
     EXPECT_FALSE(second.isSharedWith(first));
@@ -118,19 +117,17 @@ TEST(ByteSet, CopiesShareTheBlockUntilOneIsWritten)
     EXPECT_EQ(first.data()[5], 42);
     EXPECT_EQ(second.data()[5], 7);
     EXPECT_EQ(second.data().size(), 16u);
-    EXPECT_EQ(form::liveByteSetCount(), before + 2);
 
     form::ByteSet third;
     third = first;
     form::freeByteSet(first); // the block stays while the copy holds it
     EXPECT_EQ(third.data()[5], 42);
     EXPECT_FALSE(third.isShared());
-    EXPECT_EQ(form::liveByteSetCount(), before + 2);
     third = second; // lets go of the last holder of the first block
-    EXPECT_EQ(form::liveByteSetCount(), before + 1);
+    EXPECT_TRUE(third.isSharedWith(second));
     form::freeByteSet(second);
+    EXPECT_FALSE(third.isShared());
     form::freeByteSet(third);
-    EXPECT_EQ(form::liveByteSetCount(), before);
 
     // A pool view is shared with nothing and never written.
     form::ByteSet view = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
@@ -139,6 +136,43 @@ TEST(ByteSet, CopiesShareTheBlockUntilOneIsWritten)
     EXPECT_FALSE(viewCopy.isSharedWith(view));
     EXPECT_TRUE(view.mutableData().empty());
     EXPECT_EQ(viewCopy.data().data(), view.data().data());
+}
+
+// A block's origin belongs to its bytes: every copy carries it, and it is
+// gone the moment anyone may write them, whether the block was shared (the
+// writer gets a copy of its own) or not (the writer changes it in place).
+TEST(ByteSet, OriginTravelsWithTheBytesUntilTheyMayBeWritten)
+{
+    const form::ByteSet::Origin origin {7, 3};
+    form::ByteSet stamped = form::ByteSet::allocate(4);
+    EXPECT_FALSE(stamped.origin()) << "a new block has none";
+    stamped.stampOrigin(origin);
+    ASSERT_TRUE(stamped.origin());
+    EXPECT_EQ(stamped.origin()->source, 7u);
+    EXPECT_EQ(stamped.origin()->version, 3u);
+
+    form::ByteSet copy = stamped;
+    ASSERT_TRUE(copy.origin()) << "a copy shows the same bytes";
+    EXPECT_EQ(copy.origin()->version, 3u);
+    copy.stampOrigin({7, 4});
+    EXPECT_EQ(stamped.origin()->version, 3u) << "a shared block is not stamped anew";
+
+    copy.mutableData()[0] = 1;
+    EXPECT_FALSE(copy.origin()) << "written: a block of its own, without origin";
+    ASSERT_TRUE(stamped.origin()) << "the other holder's bytes are as they were";
+
+    form::ByteSet moved = std::move(stamped);
+    ASSERT_TRUE(moved.origin());
+    moved.mutableData();
+    EXPECT_FALSE(moved.origin()) << "writable in place: the origin no longer holds";
+    moved.stampOrigin({0, 9});
+    EXPECT_FALSE(moved.origin()) << "source 0 stamps nothing";
+
+    const form::ByteSet view = form::ByteSet::fromConstantPool(assets::constantPool(), assets::coverPicture());
+    form::ByteSet viewCopy = view;
+    viewCopy.stampOrigin(origin);
+    EXPECT_FALSE(viewCopy.origin()) << "a pool view has no block to stamp";
+    EXPECT_FALSE(form::ByteSet().origin());
 }
 
 } // namespace

@@ -45,6 +45,8 @@ protected:
 
     form::DrawPanel& canvas() { return *dynamic_cast<form::DrawPanel*>(runtime.unit(testWindow, testCanvas)); }
     form::PicBtn& picBtn() { return *dynamic_cast<form::PicBtn*>(runtime.unit(testWindow, testPicBtn)); }
+    // What the picture button shows, as a picture of its own to compare.
+    QImage shownPicture() { return form::toImage(picBtn().currentPicture()); }
     form::HyperLinker& link() { return *dynamic_cast<form::HyperLinker*>(runtime.unit(testWindow, testLink)); }
 
     QImage canvasSnapshot()
@@ -171,6 +173,25 @@ TEST_F(ControlsTest, SnapshotOfOtherWindowsIsRendered)
     EXPECT_EQ(picture->size(), QSize(40, 32));
 }
 
+// A window's snapshot covers its outer rectangle: the client area lies where
+// it lies in the frame, drawn 1:1, never stretched to the frame's size.
+TEST_F(ControlsTest, SnapshotOfAWindowShowsItsClientAreaUnstretched)
+{
+    form::writeProperty(testWindow, testCanvas, penColour, 0);
+    form::writeProperty(testWindow, testCanvas, brushColour, 0);
+    form::drawEllipse(testWindow, testCanvas, 20, 30, 90, 70);
+    for (const form::UnitId other : {testLink, testButton, testPicBtn})
+        form::hide(testWindow, other);
+    form::show(testWindow, testCanvas);
+    window->show();
+    const form::ByteSet file = form::snapshot(form::nativeWindowHandle(testWindow, testWindowUnit), 0, 0);
+    const auto picture = form::decodeBmp(file.data());
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->size(), window->frameGeometry().size());
+    const QPoint clientInFrame = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    EXPECT_EQ(picture->copy(canvas().geometry().translated(clientInFrame)), canvas().image());
+}
+
 TEST_F(ControlsTest, PictureButtonCutsOutEveryBlackPixel)
 {
     QImage picture = filledPicture(100, 100, QColor(200, 10, 10));
@@ -216,7 +237,7 @@ TEST_F(ControlsTest, PictureButtonShapeEdgeCases)
     form::writeProperty(testWindow, testPicBtn, form::property::transparentColour, 0);
     form::writePictureProperty(testWindow, testPicBtn, normalPicture, form::ByteSet());
     EXPECT_TRUE(picBtn().currentPicture().isNull());
-    EXPECT_TRUE(picBtn().currentImage().isNull());
+    EXPECT_TRUE(shownPicture().isNull());
     EXPECT_TRUE(picBtn().hasFullShape());
 }
 
@@ -256,7 +277,7 @@ TEST_F(ControlsTest, PictureButtonFollowsCanvasSnapshotsInAnyOrder)
         form::writePictureProperty(testWindow, testPicBtn, normalPicture, file);
         const auto given = form::bmpPixels(file.data());
         ASSERT_TRUE(given.has_value()) << what;
-        EXPECT_EQ(picBtn().currentImage(), form::toImage(*given)) << what;
+        EXPECT_EQ(shownPicture(), form::toImage(*given)) << what;
         EXPECT_EQ(picBtn().shape(), form::regionFromBands(form::opaqueRects(*given, 0))) << what;
     };
     form::writeProperty(testWindow, testCanvas, penColour, 0);
@@ -277,7 +298,7 @@ TEST_F(ControlsTest, PictureButtonFollowsCanvasSnapshotsInAnyOrder)
     written.mutableData()[rowOfPixel300 + 3 * 5 + 1] = 0;
     written.mutableData()[rowOfPixel300 + 3 * 5 + 2] = 0;
     assign(written, "written after it was taken");
-    EXPECT_TRUE(isBlack(picBtn().currentImage().pixelColor(5, 300)));
+    EXPECT_TRUE(isBlack(shownPicture().pixelColor(5, 300)));
     assign(form::snapshot(handle, 150, 200), "scaled");
     assign(form::snapshot(handle, 0, 0), "the canvas now");
     form::writeProperty(testWindow, testCanvas, canvasBackground, form::rgb(1, 2, 3));
@@ -286,15 +307,14 @@ TEST_F(ControlsTest, PictureButtonFollowsCanvasSnapshotsInAnyOrder)
 
 TEST_F(ControlsTest, PictureButtonKeepsItsOwnCopy)
 {
-    const std::size_t before = form::liveByteSetCount();
     {
         form::ByteSet file = form::encodeBmp(filledPicture(100, 100, Qt::white));
         form::writePictureProperty(testWindow, testPicBtn, normalPicture, file);
         EXPECT_FALSE(file.isNull()); // the caller still owns it
+        EXPECT_FALSE(file.isShared()) << "the button holds a copy, not the caller's block";
         form::freeByteSet(file);
     }
-    EXPECT_EQ(form::liveByteSetCount(), before);
-    EXPECT_EQ(picBtn().currentImage().pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(shownPicture().pixelColor(0, 0), QColor(Qt::white));
 }
 
 TEST_F(ControlsTest, PictureButtonPaintsBlackThenItsPicture)

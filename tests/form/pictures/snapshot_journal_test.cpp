@@ -109,17 +109,6 @@ TEST(SnapshotJournal, KnowsOnlyItsOwnFilesAndPicturesThatFit)
     written.mutableData()[60] ^= 1;
     EXPECT_FALSE(journal.stampOf(written)) << "written by its holder: no longer the journal's";
 
-    // A file only the journal holds is no live ByteSet.
-    const std::size_t live = form::liveByteSetCount();
-    {
-        form::SnapshotJournal third(40);
-        form::ByteSet held = third.file(picture);
-        EXPECT_EQ(form::liveByteSetCount(), live + 1);
-        held.reset();
-        EXPECT_EQ(form::liveByteSetCount(), live);
-    }
-    EXPECT_EQ(form::liveByteSetCount(), live);
-
     EXPECT_TRUE(journal.file(filledPicture(37, 39, Qt::white)).isNull()) << "a picture of another height";
     EXPECT_TRUE(journal.file(QImage()).isNull());
 }
