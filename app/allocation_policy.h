@@ -4,7 +4,7 @@
 // lock.
 #pragma once
 
-#include "form/bytes/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 
 #include <cstdint>
 

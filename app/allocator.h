@@ -29,7 +29,7 @@
 // Until a reporter is set, requests fail as the standard says.
 #pragma once
 
-#include "form/bytes/allocation_failure.h"
+#include "bytes/allocation_failure.h"
 
 #include <cstddef>
 #include <cstdint>
