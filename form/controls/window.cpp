@@ -4,6 +4,7 @@
 #include "controls/draw_panel.h"
 #include "controls/hyper_linker.h"
 #include "controls/pic_btn.h"
+#include "controls/pointer_shape.h"
 #include "controls/region_painting.h"
 #include "controls/system_colour.h"
 #include "pictures/picture.h"
@@ -88,8 +89,7 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
         Control* control = createControl(form.windowId, form.controls[i], this);
         if (QWidget* w = control->widget()) {
             w->setVisible(form.controls[i].visible);
-            w->setCursor(form.controls[i].pointer == Pointer::PointingHand ? Qt::PointingHandCursor
-                                                                          : Qt::ArrowCursor);
+            w->setCursor(cursorShapeFor(form.controls[i].pointer));
             describeForAssistiveTechnology(*w, form.controls[i]);
         }
         m_controls.push_back(control);
