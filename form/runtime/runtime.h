@@ -154,6 +154,10 @@ private:
     void beginFatalError();
     [[noreturn]] void endWithFatalError(const std::string& message);
 
+    // Handles count up from here: never 0, which stands for none, and in the
+    // range of the native window handles they stand in for.
+    static constexpr ControlHandle firstControlHandle = 0x00010010;
+
     Platform& m_platform;
     MemoryReserve m_reserve {emergencyReserveBytes};
     std::span<const std::uint8_t> m_constantPool;
@@ -166,7 +170,7 @@ private:
     Control* m_capture = nullptr;
     CaptureFor m_captureFor = CaptureFor::Hover;
     ExitRoutine m_exitRoutine = nullptr;
-    ControlHandle m_nextHandle = 0x00010010;
+    ControlHandle m_nextHandle = firstControlHandle;
     bool m_dispatchEnabled = false;
     bool m_loopRunning = false;
     bool m_shutDown = false;
