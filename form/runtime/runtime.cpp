@@ -53,11 +53,9 @@ Runtime::Runtime(Platform& platform) : m_platform(platform)
 
 Runtime::~Runtime()
 {
-    m_dispatchEnabled = false;
-    // Deleting a window removes it from m_windows.
-    while (!m_windows.empty())
-        delete m_windows.back();
-    m_countdowns.clear();
+    // Without shutdown() (a start that failed, a test) the program never
+    // reached its end: the windows go, but the exit routine does not run.
+    destroyWindows();
     if (currentRuntime == this)
         currentRuntime = nullptr;
 }
@@ -139,14 +137,21 @@ void Runtime::shutdown()
 {
     if (m_shutDown)
         return;
+    // Set first: a window loaded from here on keeps dispatch off.
     m_shutDown = true;
-    m_dispatchEnabled = false;
-    while (!m_windows.empty())
-        delete m_windows.back();
-    m_countdowns.clear();
+    destroyWindows();
     if (m_exitRoutine)
         m_exitRoutine();
     m_pictures.clear();
+}
+
+void Runtime::destroyWindows()
+{
+    m_dispatchEnabled = false;
+    // Deleting a window removes it from m_windows.
+    while (!m_windows.empty())
+        delete m_windows.back();
+    m_countdowns.clear();
 }
 
 void Runtime::fatalError(const std::string& message)

@@ -150,6 +150,9 @@ private:
     void takeIn(Window& window, const Template& form);
     void watchTimers(Window& window);
     void forget(Window& window);
+    // Dispatch off and every remaining window destroyed, with its timers:
+    // what shutdown() and the destructor share.
+    void destroyWindows();
     const BoundHandler* binding(const Control& control, int event) const;
     void beginFatalError();
     [[noreturn]] void endWithFatalError(const std::string& message);
