@@ -347,15 +347,6 @@ const BoundHandler* Runtime::binding(const Control& control, int event) const
     return nullptr;
 }
 
-Window* Runtime::window(WindowId id) const
-{
-    for (Window* window : m_windows) {
-        if (window->windowId() == id)
-            return window;
-    }
-    return nullptr;
-}
-
 Window* Runtime::frontWindow() const
 {
     for (Window* window : m_windows) {

@@ -102,7 +102,6 @@ public:
     // Units.
     Control* unit(WindowId window, UnitId unit) const;
     Control* unitByHandle(ControlHandle handle) const;
-    Window* window(WindowId id) const;
     // The window a box should stay in front of: the active one of ours, or
     // else the newest. Null when no window is alive.
     Window* frontWindow() const;

@@ -380,7 +380,7 @@ TEST_F(RuntimeTest, PlainEscapeClosesTheWindowModifiedEscapeDoesNot)
     keys.key(Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
-    EXPECT_EQ(runtime.window(testWindow), nullptr);
+    EXPECT_EQ(runtime.unit(testWindow, testWindowUnit), nullptr);
     EXPECT_EQ(runtime.unit(testWindow, testCanvas), nullptr);
 }
 
@@ -415,7 +415,8 @@ TEST_F(RuntimeTest, ExitRoutineRunsOnceAfterTheWindowIsGone)
     load();
     runtime.setExitRoutine([] {
         ++runs;
-        windowGone = watched->window(testWindow) == nullptr && watched->unit(testWindow, testCanvas) == nullptr;
+        windowGone = watched->unit(testWindow, testWindowUnit) == nullptr
+            && watched->unit(testWindow, testCanvas) == nullptr;
     });
     runtime.shutdown();
     runtime.shutdown();
