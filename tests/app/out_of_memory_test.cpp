@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -485,6 +486,7 @@ TEST(AllocatorDeathTest, SaysEverySizeInFull)
 // Held back, the reserve costs address space and nothing resident.
 TEST(MemoryReserve, TouchesNoPage)
 {
+    constexpr rlim_t reserveBytes = 64 << 20;
     auto residentKiB = [] {
         std::ifstream status("/proc/self/status");
         std::string word;
@@ -497,20 +499,47 @@ TEST(MemoryReserve, TouchesNoPage)
         }
         return -1L;
     };
-    const long before = residentKiB();
-    form::MemoryReserve reserve(64 << 20);
-    ASSERT_TRUE(reserve.isHeld());
-    EXPECT_LT(residentKiB() - before, 1024);
+    const long residentBefore = residentKiB();
+    const rlim_t addressSpaceBefore = addressSpaceInUse();
+    form::MemoryReserve reserve(reserveBytes);
+    const rlim_t addressSpaceTaken = addressSpaceInUse() - addressSpaceBefore;
+    EXPECT_GE(addressSpaceTaken, reserveBytes);
+    EXPECT_LT(addressSpaceTaken, reserveBytes + (1 << 20));
+    EXPECT_LT(residentKiB() - residentBefore, 1024);
 }
 
-TEST(MemoryReserve, HoldsItsBytesUntilReleased)
+// Address space mapped on its own, as the box's backing store is; null when
+// a limit refuses it.
+void* mapAddressSpace(std::size_t bytes)
 {
-    form::MemoryReserve reserve(1 << 20);
-    EXPECT_TRUE(reserve.isHeld());
-    reserve.release();
-    EXPECT_FALSE(reserve.isHeld());
-    reserve.release();
-    EXPECT_FALSE(reserve.isHeld());
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+// Under a limit with room for the reserve and a little more, a request the
+// size of the reserve is refused while it is held and met once it is given
+// back; giving it back again leaves alone what has taken its place since.
+TEST(MemoryReserveDeathTest, HoldsItsAddressSpaceUntilReleased)
+{
+    constexpr std::size_t reserveBytes = 16 << 20;
+    EXPECT_EXIT(
+        {
+            limitAddressSpaceTo(addressSpaceInUse() + reserveBytes + (4 << 20));
+            form::MemoryReserve reserve(reserveBytes);
+            std::fprintf(stderr, mapAddressSpace(reserveBytes) ? "[met while held]" : "[refused while held]");
+            reserve.release();
+            auto* block = static_cast<volatile char*>(mapAddressSpace(reserveBytes));
+            std::fprintf(stderr, block ? "[met once released]" : "[refused once released]");
+            reserve.release();
+            if (block) {
+                block[0] = 1;
+                block[reserveBytes - 1] = 1;
+                std::fprintf(stderr, "[still mapped after a second release]");
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[refused while held\\]\\[met once released\\]\\[still mapped after a second release\\]$");
 }
 
 } // namespace
