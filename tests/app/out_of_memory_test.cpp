@@ -4,6 +4,9 @@
 // request that failed, then exit code -1. The program's allocator is linked
 // in, and the tests fail its requests on purpose, one at a time, in child
 // processes.
+//   VELQUIN_OOM_SEED  which of an operation's requests are failed, besides
+//                     the first and the last (a fixed choice by default, so
+//                     a run is repeatable); each run prints the seed to replay
 #include "app/allocator.h"
 #include "assets/constant_pool.h"
 #include "controls/window.h"
@@ -34,6 +37,8 @@
 #include <functional>
 #include <memory>
 #include <pthread.h>
+#include <random>
+#include <set>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
@@ -47,6 +52,25 @@ namespace {
 using namespace form::start;
 using testing_support::FakePlatform;
 using testing_support::PointerDriver;
+
+std::uint64_t settingOr(const char* name, std::uint64_t fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+// `count` of the request numbers 1 to `requests` (all of them if there are
+// fewer), the first and the last always among them, the rest drawn from
+// `seed`; in ascending order.
+std::set<std::uint64_t> requestsToFail(std::uint64_t requests, std::uint64_t count, std::uint64_t seed)
+{
+    std::set<std::uint64_t> chosen {1, requests};
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<std::uint64_t> between(1, requests);
+    while (chosen.size() < std::min(count, requests))
+        chosen.insert(between(random));
+    return chosen;
+}
 
 // What the box must say after the request that failed, and what the tests'
 // reporter heard of it.
@@ -127,8 +151,10 @@ protected:
 
     // Runs `operation` once for whatever it sets up the first time, counts
     // the requests for memory a second run makes, then in child processes
-    // fails one of them in a third run, for a spread of them: each must end
-    // in the fatal error with the size of the request that failed.
+    // fails one of them in a third run, for a sample of them chosen from the
+    // seed: each must end in the fatal error with the size of the request
+    // that failed. A child runs the test again up to its own failure, so it
+    // makes the same choice from the same seed.
     void expectEveryRequestToBeFatal(const std::function<void()>& operation)
     {
         operation();
@@ -141,9 +167,20 @@ protected:
             std::fprintf(stderr, platform.fatalErrorText.contains(expected) ? "(the failed request's size)"
                                                                             : "(another size)");
         };
+        const std::uint64_t seed = settingOr("VELQUIN_OOM_SEED", 20261213);
+        SCOPED_TRACE("replay with VELQUIN_OOM_SEED=" + std::to_string(seed));
         constexpr std::uint64_t samples = 6;
-        for (std::uint64_t i = 0; i < std::min(samples, requests); ++i) {
-            const std::uint64_t n = 1 + i * (requests - 1) / std::max<std::uint64_t>(std::min(samples, requests) - 1, 1);
+        const std::set<std::uint64_t> chosen = requestsToFail(requests, samples, seed);
+        if (!::testing::internal::InDeathTestChild()) {
+            std::string numbers;
+            for (const std::uint64_t n : chosen)
+                numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+            std::printf("Failing requests %s of %llu, chosen with VELQUIN_OOM_SEED=%llu (set it to repeat them)\n",
+                        numbers.c_str(), static_cast<unsigned long long>(requests),
+                        static_cast<unsigned long long>(seed));
+            std::fflush(stdout);
+        }
+        for (const std::uint64_t n : chosen) {
             EXPECT_EXIT(
                 {
                     allocator::reportFailuresOnThisThread(&reportFailure);
