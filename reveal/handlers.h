@@ -23,6 +23,10 @@ void onPicBtnMouseMoved(int x, int y, int keys);
 void onPicBtnLeftReleased(int x, int y, int keys);
 
 // The one-time hint and the replay button.
+// The hint's delay, which the start-up handler gives the hint timer as its
+// period: the form leaves it 0, so that the countdown begins only once the
+// cover is drawn.
+inline constexpr int hintDelayMs = 500;
 void onHintTimerTick();
 void onReplayClicked();
 

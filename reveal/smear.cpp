@@ -57,7 +57,7 @@ void onStartWindowCreated()
     canvasWindowHandle = form::nativeWindowHandle(windowId, canvas);
     takeSnapshot(0, 0);
 
-    form::writeProperty(windowId, hintTimer, form::property::timerPeriod, 500);
+    form::writeProperty(windowId, hintTimer, form::property::timerPeriod, hintDelayMs);
 }
 
 void onCanvasLeftPressed(int, int, int)

@@ -1,20 +1,13 @@
 #include "controls/control.h"
 
+#include "controls/pointer_shape.h"
+
 #include <QCursor>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace form {
-
-namespace {
-
-Qt::CursorShape cursorShape(Pointer pointer)
-{
-    return pointer == Pointer::PointingHand ? Qt::PointingHandCursor : Qt::ArrowCursor;
-}
-
-} // namespace
 
 Control::Control(WindowId window, UnitId unit, Kind kind) : m_window(window), m_unit(unit), m_kind(kind) {}
 
@@ -39,7 +32,7 @@ std::optional<std::int64_t> Control::readProperty(int index)
     case property::disabled:
         return w->isEnabled() ? 0 : 1;
     case property::cursor:
-        return w->cursor().shape() == Qt::PointingHandCursor ? int(Pointer::PointingHand) : int(Pointer::Arrow);
+        return int(pointerFor(w->cursor().shape()));
     default:
         return std::nullopt;
     }
@@ -74,7 +67,7 @@ bool Control::writeProperty(int index, std::int64_t value)
         w->setEnabled(value == 0);
         return true;
     case property::cursor:
-        w->setCursor(cursorShape(Pointer(value)));
+        w->setCursor(cursorShapeFor(Pointer(value)));
         return true;
     default:
         return false;

@@ -4,6 +4,7 @@
 #include "controls/draw_panel.h"
 #include "controls/hyper_linker.h"
 #include "controls/pic_btn.h"
+#include "controls/pointer_shape.h"
 #include "controls/region_painting.h"
 #include "controls/system_colour.h"
 #include "pictures/picture.h"
@@ -26,11 +27,18 @@ namespace {
 
 // The desktop's default GUI font is an 11-pixel sans serif; the CJK family
 // comes first so that Chinese captions and Latin ones share one face.
+constexpr const char* guiFontCjkFamily = "WenQuanYi Micro Hei";
+constexpr int guiFontPixels = 11;
+
+// A window manager that says maximised but never resizes is given this long
+// before the window takes its fixed size back anyway.
+constexpr int unresizedMaximiseWaitMs = 2000;
+
 QFont defaultGuiFont()
 {
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
-    font.setPixelSize(11);
+    font.setFamilies({QString::fromLatin1(guiFontCjkFamily), font.family()});
+    font.setPixelSize(guiFontPixels);
     return font;
 }
 
@@ -88,8 +96,7 @@ Window::Window(const WindowForm& form, ByteSet backgroundPicture)
         Control* control = createControl(form.windowId, form.controls[i], this);
         if (QWidget* w = control->widget()) {
             w->setVisible(form.controls[i].visible);
-            w->setCursor(form.controls[i].pointer == Pointer::PointingHand ? Qt::PointingHandCursor
-                                                                          : Qt::ArrowCursor);
+            w->setCursor(cursorShapeFor(form.controls[i].pointer));
             describeForAssistiveTechnology(*w, form.controls[i]);
         }
         m_controls.push_back(control);
@@ -203,8 +210,7 @@ void Window::refuseToGrow(Qt::WindowState state)
         m_growing = true;
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowNoState); });
-        // A window manager that says maximised but never resizes.
-        QTimer::singleShot(2000, this, [this] {
+        QTimer::singleShot(unresizedMaximiseWaitMs, this, [this] {
             if (m_growing && !m_grown)
                 stopGrowing();
         });

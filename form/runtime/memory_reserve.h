@@ -16,7 +16,6 @@ public:
     MemoryReserve(const MemoryReserve&) = delete;
     MemoryReserve& operator=(const MemoryReserve&) = delete;
 
-    bool isHeld() const { return m_block != nullptr; }
     // Gives the memory back; later calls do nothing.
     void release();
 

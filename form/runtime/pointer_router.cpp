@@ -3,6 +3,7 @@
 #include "runtime/runtime.h"
 #include "controls/window.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -36,24 +37,30 @@ Control* PointerRouter::pressHolder() const
     return holder;
 }
 
-void PointerRouter::endLostPress(const RawPointer& input)
+bool PointerRouter::endLostPress(const RawPointer& input)
 {
     Control* holder = pressHolder();
     if (!holder)
-        return;
+        return true;
     const bool leftRelease = input.type == RawPointer::Type::Release && input.leftButton;
     const bool newLeftPress = input.type == RawPointer::Type::Press && input.leftButton;
     if (leftRelease || (input.leftDown && !newLeftPress))
-        return;
+        return true;
 
+    const QPointer<Window> window(&m_window);
     const ControlHandle handle = holder->controlHandle();
     const QPoint local = holder->widget()->mapFrom(&m_window, input.windowPos);
-    if (holder->routesPointer())
+    if (holder->routesPointer()) {
         m_runtime.raiseMouse(*holder, event::leftReleased, local, input.keys);
+        if (!window)
+            return false;
+    }
+    // The handler may have destroyed the holder's window, if not this one.
     if (m_runtime.unitByHandle(handle) != holder)
-        return;
+        return true;
     m_runtime.releaseCapture(*holder);
     holder->handlePointer({PointerInput::Type::LostRelease, local, input.windowPos, false, false});
+    return true;
 }
 
 void PointerRouter::dropStaleHover(QPoint windowPos)
@@ -89,12 +96,16 @@ void PointerRouter::apply(Control& target, const PointerInput& input, const Poin
     case PointerReply::Capture::Keep:
         break;
     }
+    // Last: the handler may destroy the window, and this router with it.
     if (reply.clicked)
         m_runtime.raise(target, event::click);
 }
 
 bool PointerRouter::route(const RawPointer& given)
 {
+    // A handler may destroy the window, and this router with it: after each
+    // event raised, nothing of the router is touched once the window is gone.
+    const QPointer<Window> window(&m_window);
     RawPointer input = given;
     if (input.type == RawPointer::Type::Leave) {
         input.windowPos = m_lastSeen;
@@ -102,7 +113,8 @@ bool PointerRouter::route(const RawPointer& given)
     }
     m_lastSeen = input.windowPos;
     m_lastLeftDown = input.leftDown;
-    endLostPress(input);
+    if (!endLostPress(input))
+        return true;
 
     if (input.type == RawPointer::Type::Leave) {
         // The pointer is outside the window now. A press's holder keeps the
@@ -156,8 +168,9 @@ bool PointerRouter::route(const RawPointer& given)
         m_runtime.raiseMouse(*target, event::mouseMoved, local, input.keys);
         break;
     }
-    // The handler may have destroyed the window and with it the control.
-    if (m_runtime.unitByHandle(handle) != target)
+    // The handler may have destroyed the window (this router with it) or
+    // the control's own window.
+    if (!window || m_runtime.unitByHandle(handle) != target)
         return true;
     // Asked after the handler ran: it may have hidden or shown a layer.
     own.underPointer = m_window.controlAt(input.windowPos) == target;

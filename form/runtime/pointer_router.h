@@ -45,6 +45,8 @@ public:
     // True when the input went to a routed control and the toolkit should
     // not also deliver it; false leaves it to the toolkit (push buttons, the
     // window's own area, and every move so that pointer shapes stay right).
+    // Also true when a handler destroyed the window, this router with it:
+    // there is nothing left to deliver to.
     bool route(const RawPointer& input);
 
 private:
@@ -55,8 +57,9 @@ private:
     // window, until its release; null otherwise.
     Control* pressHolder() const;
     // Raises the left-released event the press holder never got, lets it
-    // end its pressed state and frees the capture.
-    void endLostPress(const RawPointer& input);
+    // end its pressed state and frees the capture. False when the handler
+    // destroyed the window.
+    bool endLostPress(const RawPointer& input);
     // Ends a hover capture whose holder is not what the pointer is over.
     void dropStaleHover(QPoint windowPos);
     // Input for a press the toolkit took: the toolkit's own grab delivers it.

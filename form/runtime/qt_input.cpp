@@ -53,8 +53,8 @@ bool QtInputAdapter::eventFilter(QObject* watched, QEvent* event)
         // Only that the pointer left: a platform may not know where it went.
         input.type = RawPointer::Type::Leave;
         input.keys = keyState(QGuiApplication::keyboardModifiers());
-        m_router.route(input);
-        return false;
+        // Qt hears of the leave too, unless a handler destroyed the window.
+        return m_router.route(input);
     }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);

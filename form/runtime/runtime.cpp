@@ -54,11 +54,9 @@ Runtime::Runtime(Platform& platform) : m_platform(platform)
 
 Runtime::~Runtime()
 {
-    m_dispatchEnabled = false;
-    // Deleting a window removes it from m_windows.
-    while (!m_windows.empty())
-        delete m_windows.back();
-    m_countdowns.clear();
+    // Without shutdown() (a start that failed, a test) the program never
+    // reached its end: the windows go, but the exit routine does not run.
+    destroyWindows();
     if (currentRuntime == this)
         currentRuntime = nullptr;
 }
@@ -140,14 +138,21 @@ void Runtime::shutdown()
 {
     if (m_shutDown)
         return;
+    // Set first: a window loaded from here on keeps dispatch off.
     m_shutDown = true;
-    m_dispatchEnabled = false;
-    while (!m_windows.empty())
-        delete m_windows.back();
-    m_countdowns.clear();
+    destroyWindows();
     if (m_exitRoutine)
         m_exitRoutine();
     m_pictures.clear();
+}
+
+void Runtime::destroyWindows()
+{
+    m_dispatchEnabled = false;
+    // Deleting a window removes it from m_windows.
+    while (!m_windows.empty())
+        delete m_windows.back();
+    m_countdowns.clear();
 }
 
 void Runtime::fatalError(const std::string& message)
@@ -339,15 +344,6 @@ const BoundHandler* Runtime::binding(const Control& control, int event) const
     for (const BoundHandler& bound : found->second) {
         if (bound.event == event)
             return &bound;
-    }
-    return nullptr;
-}
-
-Window* Runtime::window(WindowId id) const
-{
-    for (Window* window : m_windows) {
-        if (window->windowId() == id)
-            return window;
     }
     return nullptr;
 }

@@ -102,7 +102,6 @@ public:
     // Units.
     Control* unit(WindowId window, UnitId unit) const;
     Control* unitByHandle(ControlHandle handle) const;
-    Window* window(WindowId id) const;
     // The window a box should stay in front of: the active one of ours, or
     // else the newest. Null when no window is alive.
     Window* frontWindow() const;
@@ -150,9 +149,16 @@ private:
     void takeIn(Window& window, const Template& form);
     void watchTimers(Window& window);
     void forget(Window& window);
+    // Dispatch off and every remaining window destroyed, with its timers:
+    // what shutdown() and the destructor share.
+    void destroyWindows();
     const BoundHandler* binding(const Control& control, int event) const;
     void beginFatalError();
     [[noreturn]] void endWithFatalError(const std::string& message);
+
+    // Handles count up from here: never 0, which stands for none, and in the
+    // range of the native window handles they stand in for.
+    static constexpr ControlHandle firstControlHandle = 0x00010010;
 
     Platform& m_platform;
     MemoryReserve m_reserve {emergencyReserveBytes};
@@ -166,7 +172,7 @@ private:
     Control* m_capture = nullptr;
     CaptureFor m_captureFor = CaptureFor::Hover;
     ExitRoutine m_exitRoutine = nullptr;
-    ControlHandle m_nextHandle = 0x00010010;
+    ControlHandle m_nextHandle = firstControlHandle;
     bool m_dispatchEnabled = false;
     bool m_loopRunning = false;
     bool m_shutDown = false;

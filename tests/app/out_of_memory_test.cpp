@@ -4,6 +4,9 @@
 // request that failed, then exit code -1. The program's allocator is linked
 // in, and the tests fail its requests on purpose, one at a time, in child
 // processes.
+//   VELQUIN_OOM_SEED  which of an operation's requests are failed, besides
+//                     the first and the last (a fixed choice by default, so
+//                     a run is repeatable); each run prints the seed to replay
 #include "app/allocator.h"
 #include "assets/constant_pool.h"
 #include "controls/window.h"
@@ -34,6 +37,9 @@
 #include <functional>
 #include <memory>
 #include <pthread.h>
+#include <random>
+#include <set>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +52,25 @@ namespace {
 using namespace form::start;
 using testing_support::FakePlatform;
 using testing_support::PointerDriver;
+
+std::uint64_t settingOr(const char* name, std::uint64_t fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+// `count` of the request numbers 1 to `requests` (all of them if there are
+// fewer), the first and the last always among them, the rest drawn from
+// `seed`; in ascending order.
+std::set<std::uint64_t> requestsToFail(std::uint64_t requests, std::uint64_t count, std::uint64_t seed)
+{
+    std::set<std::uint64_t> chosen {1, requests};
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<std::uint64_t> between(1, requests);
+    while (chosen.size() < std::min(count, requests))
+        chosen.insert(between(random));
+    return chosen;
+}
 
 // What the box must say after the request that failed, and what the tests'
 // reporter heard of it.
@@ -126,8 +151,10 @@ protected:
 
     // Runs `operation` once for whatever it sets up the first time, counts
     // the requests for memory a second run makes, then in child processes
-    // fails one of them in a third run, for a spread of them: each must end
-    // in the fatal error with the size of the request that failed.
+    // fails one of them in a third run, for a sample of them chosen from the
+    // seed: each must end in the fatal error with the size of the request
+    // that failed. A child runs the test again up to its own failure, so it
+    // makes the same choice from the same seed.
     void expectEveryRequestToBeFatal(const std::function<void()>& operation)
     {
         operation();
@@ -140,9 +167,20 @@ protected:
             std::fprintf(stderr, platform.fatalErrorText.contains(expected) ? "(the failed request's size)"
                                                                             : "(another size)");
         };
+        const std::uint64_t seed = settingOr("VELQUIN_OOM_SEED", 20261213);
+        SCOPED_TRACE("replay with VELQUIN_OOM_SEED=" + std::to_string(seed));
         constexpr std::uint64_t samples = 6;
-        for (std::uint64_t i = 0; i < std::min(samples, requests); ++i) {
-            const std::uint64_t n = 1 + i * (requests - 1) / std::max<std::uint64_t>(std::min(samples, requests) - 1, 1);
+        const std::set<std::uint64_t> chosen = requestsToFail(requests, samples, seed);
+        if (!::testing::internal::InDeathTestChild()) {
+            std::string numbers;
+            for (const std::uint64_t n : chosen)
+                numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+            std::printf("Failing requests %s of %llu, chosen with VELQUIN_OOM_SEED=%llu (set it to repeat them)\n",
+                        numbers.c_str(), static_cast<unsigned long long>(requests),
+                        static_cast<unsigned long long>(seed));
+            std::fflush(stdout);
+        }
+        for (const std::uint64_t n : chosen) {
             EXPECT_EXIT(
                 {
                     allocator::reportFailuresOnThisThread(&reportFailure);
@@ -485,6 +523,7 @@ TEST(AllocatorDeathTest, SaysEverySizeInFull)
 // Held back, the reserve costs address space and nothing resident.
 TEST(MemoryReserve, TouchesNoPage)
 {
+    constexpr rlim_t reserveBytes = 64 << 20;
     auto residentKiB = [] {
         std::ifstream status("/proc/self/status");
         std::string word;
@@ -497,20 +536,47 @@ TEST(MemoryReserve, TouchesNoPage)
         }
         return -1L;
     };
-    const long before = residentKiB();
-    form::MemoryReserve reserve(64 << 20);
-    ASSERT_TRUE(reserve.isHeld());
-    EXPECT_LT(residentKiB() - before, 1024);
+    const long residentBefore = residentKiB();
+    const rlim_t addressSpaceBefore = addressSpaceInUse();
+    form::MemoryReserve reserve(reserveBytes);
+    const rlim_t addressSpaceTaken = addressSpaceInUse() - addressSpaceBefore;
+    EXPECT_GE(addressSpaceTaken, reserveBytes);
+    EXPECT_LT(addressSpaceTaken, reserveBytes + (1 << 20));
+    EXPECT_LT(residentKiB() - residentBefore, 1024);
 }
 
-TEST(MemoryReserve, HoldsItsBytesUntilReleased)
+// Address space mapped on its own, as the box's backing store is; null when
+// a limit refuses it.
+void* mapAddressSpace(std::size_t bytes)
 {
-    form::MemoryReserve reserve(1 << 20);
-    EXPECT_TRUE(reserve.isHeld());
-    reserve.release();
-    EXPECT_FALSE(reserve.isHeld());
-    reserve.release();
-    EXPECT_FALSE(reserve.isHeld());
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+// Under a limit with room for the reserve and a little more, a request the
+// size of the reserve is refused while it is held and met once it is given
+// back; giving it back again leaves alone what has taken its place since.
+TEST(MemoryReserveDeathTest, HoldsItsAddressSpaceUntilReleased)
+{
+    constexpr std::size_t reserveBytes = 16 << 20;
+    EXPECT_EXIT(
+        {
+            limitAddressSpaceTo(addressSpaceInUse() + reserveBytes + (4 << 20));
+            form::MemoryReserve reserve(reserveBytes);
+            std::fprintf(stderr, mapAddressSpace(reserveBytes) ? "[met while held]" : "[refused while held]");
+            reserve.release();
+            auto* block = static_cast<volatile char*>(mapAddressSpace(reserveBytes));
+            std::fprintf(stderr, block ? "[met once released]" : "[refused once released]");
+            reserve.release();
+            if (block) {
+                block[0] = 1;
+                block[reserveBytes - 1] = 1;
+                std::fprintf(stderr, "[still mapped after a second release]");
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[refused while held\\]\\[met once released\\]\\[still mapped after a second release\\]$");
 }
 
 } // namespace

@@ -409,6 +409,29 @@ TEST_F(ControlsTest, LinkChangesColourUnderThePointer)
     EXPECT_EQ(link().focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(ControlsTest, PointerShapeFromTheFormAndFromHandlersReadsBackTheSame)
+{
+    using form::Pointer;
+    using form::property::cursor;
+    QWidget& button = *runtime.unit(testWindow, testButton)->widget();
+    // The form's pointing hand and its default, as the window builds them.
+    EXPECT_EQ(link().cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form::readProperty(testWindow, testLink, cursor), int(Pointer::PointingHand));
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form::readProperty(testWindow, testButton, cursor), int(Pointer::Arrow));
+
+    // A handler's write takes the same way; any shape but the hand is the arrow.
+    form::writeProperty(testWindow, testButton, cursor, int(Pointer::PointingHand));
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form::readProperty(testWindow, testButton, cursor), int(Pointer::PointingHand));
+    for (const int other : {int(Pointer::Default), int(Pointer::Arrow), 32513}) {
+        form::writeProperty(testWindow, testButton, cursor, int(Pointer::PointingHand));
+        form::writeProperty(testWindow, testButton, cursor, other);
+        EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor) << other;
+        EXPECT_EQ(form::readProperty(testWindow, testButton, cursor), int(Pointer::Arrow)) << other;
+    }
+}
+
 TEST_F(ControlsTest, WindowPaintsTheHiddenPictureStretched)
 {
     form::hide(testWindow, testCanvas);

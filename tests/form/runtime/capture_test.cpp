@@ -13,6 +13,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/pictures.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -34,19 +35,26 @@ constexpr QPoint onButton {20, 16};
 constexpr QPoint onPicture {110, 110};
 constexpr QPoint onHole {150, 150};
 
+// The test window, loaded into `runtime`, as the comment above shows it.
+form::Window* loadBetweenStrokes(form::Runtime& runtime)
+{
+    form::Window* window = loadTestWindow(runtime);
+    QImage holed = filledPicture(100, 100, Qt::white);
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 60; ++x)
+            holed.setPixelColor(x, y, Qt::black);
+    form::writePictureProperty(testWindow, testPicBtn, form::property::normalPicture, form::encodeBmp(holed));
+    form::show(testWindow, testPicBtn);
+    form::hide(testWindow, testCanvas);
+    return window;
+}
+
 class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         calls().clear();
-        window = loadTestWindow(runtime);
-        QImage holed = filledPicture(100, 100, Qt::white);
-        for (int y = 40; y < 60; ++y)
-            for (int x = 40; x < 60; ++x)
-                holed.setPixelColor(x, y, Qt::black);
-        form::writePictureProperty(testWindow, testPicBtn, form::property::normalPicture, form::encodeBmp(holed));
-        form::show(testWindow, testPicBtn);
-        form::hide(testWindow, testCanvas);
+        window = loadBetweenStrokes(runtime);
         calls().clear();
     }
 
@@ -186,6 +194,68 @@ TEST_F(CaptureTest, PushButtonPressWhoseReleaseWasLostComesBackUp)
     pointer.press(onPicture);
     pointer.release(onPicture);
     EXPECT_EQ(handlerNames(), (std::vector<std::string> {"picPressed", "picReleased", "picClick"}));
+}
+
+// The window owns its input router, so a handler that destroys the window
+// at once destroys the router in the middle of routing: from there on the
+// router must read nothing of itself (the sanitizer build shows any read as
+// a use after free) and raise nothing more.
+TEST(WindowDestroyedByAHandler, RoutingStopsAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* destroyingHandler;
+        std::function<void(PointerDriver&)> input;
+    };
+    const Case cases[] = {
+        {"press", "picPressed", [](PointerDriver& p) { p.press(onPicture); }},
+        {"double press", "picDoubleClick",
+         [](PointerDriver& p) {
+             p.click(onPicture);
+             p.press(onPicture);
+         }},
+        {"hover move", "picMoved", [](PointerDriver& p) { p.move(onPicture); }},
+        {"move in a stroke", "picMoved",
+         [](PointerDriver& p) {
+             p.press(onPicture);
+             p.move(onPicture + QPoint(5, 5));
+         }},
+        {"release", "picReleased", [](PointerDriver& p) { p.click(onPicture); }},
+        {"click", "picClick", [](PointerDriver& p) { p.click(onPicture); }},
+        {"lost release, seen at the next move", "picReleased",
+         [](PointerDriver& p) {
+             p.press(onPicture);
+             p.loseRelease();
+             p.move(onPicture);
+         }},
+        {"lost release, seen at the next press", "picReleased",
+         [](PointerDriver& p) {
+             p.press(onPicture);
+             p.loseRelease();
+             p.press(onHole);
+         }},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        form::Runtime runtime {platform};
+        QPointer<form::Window> window = loadBetweenStrokes(runtime);
+        calls().clear();
+        insideHandler() = [&](const Call& call) {
+            if (call.handler == c.destroyingHandler)
+                delete window.data();
+        };
+        struct Reset {
+            ~Reset() { insideHandler() = nullptr; }
+        } reset;
+        PointerDriver pointer(*window);
+        c.input(pointer);
+
+        EXPECT_FALSE(window) << c.name;
+        ASSERT_FALSE(calls().empty()) << c.name;
+        EXPECT_EQ(calls().back().handler, c.destroyingHandler) << c.name << ": raised after the window went";
+        EXPECT_EQ(runtime.capture(), nullptr) << c.name;
+        EXPECT_EQ(runtime.unit(testWindow, testPicBtn), nullptr) << c.name;
+    }
 }
 
 } // namespace

@@ -380,7 +380,7 @@ TEST_F(RuntimeTest, PlainEscapeClosesTheWindowModifiedEscapeDoesNot)
     keys.key(Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
-    EXPECT_EQ(runtime.window(testWindow), nullptr);
+    EXPECT_EQ(runtime.unit(testWindow, testWindowUnit), nullptr);
     EXPECT_EQ(runtime.unit(testWindow, testCanvas), nullptr);
 }
 
@@ -415,7 +415,8 @@ TEST_F(RuntimeTest, ExitRoutineRunsOnceAfterTheWindowIsGone)
     load();
     runtime.setExitRoutine([] {
         ++runs;
-        windowGone = watched->window(testWindow) == nullptr && watched->unit(testWindow, testCanvas) == nullptr;
+        windowGone = watched->unit(testWindow, testWindowUnit) == nullptr
+            && watched->unit(testWindow, testCanvas) == nullptr;
     });
     runtime.shutdown();
     runtime.shutdown();
@@ -431,6 +432,48 @@ TEST_F(RuntimeTest, NothingIsRaisedAfterShutdown)
     runtime.shutdown();
     EXPECT_FALSE(alive);
     EXPECT_EQ(handlerNames(), std::vector<std::string> {"created"});
+}
+
+// A runtime destroyed without shutdown(), as when a start fails, takes its
+// windows with it; the exit routine belongs to the program's end only.
+TEST(RuntimeEnd, DestroyedWithoutShutdownItsWindowsGoButTheExitRoutineDoesNotRun)
+{
+    static int exitRuns;
+    exitRuns = 0;
+    QPointer<form::Window> alive;
+    {
+        FakePlatform platform;
+        form::Runtime runtime {platform};
+        alive = loadTestWindow(runtime);
+        runtime.setExitRoutine([] { ++exitRuns; });
+        ASSERT_TRUE(alive);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(exitRuns, 0);
+    EXPECT_EQ(form::Runtime::current(), nullptr);
+}
+
+// Dispatch stays off for good: a window loaded after shutdown() hears
+// nothing, and the runtime still destroys it when it goes.
+TEST(RuntimeEnd, AWindowLoadedAfterShutdownRaisesNothingAndGoesWithTheRuntime)
+{
+    static int exitRuns;
+    exitRuns = 0;
+    calls().clear();
+    QPointer<form::Window> late;
+    {
+        FakePlatform platform;
+        form::Runtime runtime {platform};
+        loadTestWindow(runtime);
+        runtime.setExitRoutine([] { ++exitRuns; });
+        runtime.shutdown();
+        late = runtime.loadWindow(testWindow);
+        ASSERT_TRUE(late);
+        PointerDriver(*late).click({150, 150});
+        EXPECT_EQ(handlerNames(), std::vector<std::string> {"created"});
+    }
+    EXPECT_FALSE(late);
+    EXPECT_EQ(exitRuns, 1);
 }
 
 // Fatal errors end the process; they run in a child process, and the fake

@@ -2,22 +2,31 @@
 
 #include "assets/constant_pool.h"
 
+#include <utility>
+
 namespace testing_support {
 
 namespace {
 
 using namespace form;
 
+void record(Call call)
+{
+    calls().push_back(std::move(call));
+    if (insideHandler())
+        insideHandler()(calls().back());
+}
+
 template <const char* Name>
 void recordPlain()
 {
-    calls().push_back({Name, 0, 0, 0, Runtime::current()->capture()});
+    record({Name, 0, 0, 0, Runtime::current()->capture()});
 }
 
 template <const char* Name>
 void recordMouse(int x, int y, int keys)
 {
-    calls().push_back({Name, x, y, keys, Runtime::current()->capture()});
+    record({Name, x, y, keys, Runtime::current()->capture()});
 }
 
 constexpr char created[] = "created";
@@ -96,6 +105,12 @@ std::vector<Call>& calls()
 {
     static std::vector<Call> recorded;
     return recorded;
+}
+
+std::function<void(const Call&)>& insideHandler()
+{
+    static std::function<void(const Call&)> action;
+    return action;
 }
 
 std::vector<std::string> handlerNames()

@@ -7,6 +7,7 @@
 #include "controls/form_definition.h"
 #include "runtime/runtime.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct Call {
 std::vector<Call>& calls();
 // The names of the recorded calls, in order.
 std::vector<std::string> handlerNames();
+// Run by every recording handler once it has recorded its call, for a test
+// that acts from inside a handler; empty unless a test sets it.
+std::function<void(const Call&)>& insideHandler();
 
 const form::WindowForm& testForm();
 form::Bindings testBindings();
