@@ -72,6 +72,20 @@ std::set<std::uint64_t> requestsToFail(std::uint64_t requests, std::uint64_t cou
     return chosen;
 }
 
+// Every test draws from the one seed, with its own name mixed in (FNV-1a), so
+// that operations with as many requests as each other are not failed at the
+// same places.
+std::uint64_t seedOfThisTest(std::uint64_t seed)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char* name : {test->test_suite_name(), ".", test->name()}) {
+        for (; *name; ++name)
+            hash = (hash ^ static_cast<unsigned char>(*name)) * 1099511628211ull;
+    }
+    return seed ^ hash;
+}
+
 // What the box must say after the request that failed, and what the tests'
 // reporter heard of it.
 const char* const reportsTheFailedRequest = "错误信息：分配 [0-9]+ 字节内存失败!\r\n\\(the failed request's size\\)$";
@@ -170,7 +184,7 @@ protected:
         const std::uint64_t seed = settingOr("VELQUIN_OOM_SEED", 20261213);
         SCOPED_TRACE("replay with VELQUIN_OOM_SEED=" + std::to_string(seed));
         constexpr std::uint64_t samples = 6;
-        const std::set<std::uint64_t> chosen = requestsToFail(requests, samples, seed);
+        const std::set<std::uint64_t> chosen = requestsToFail(requests, samples, seedOfThisTest(seed));
         if (!::testing::internal::InDeathTestChild()) {
             std::string numbers;
             for (const std::uint64_t n : chosen)
